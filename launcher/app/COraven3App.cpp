@@ -1,0 +1,177 @@
+#include "COraven3App.h"
+
+#include "endpoints.h"
+#include "platform/DialogResult.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcStartup, "vek.startup", QtWarningMsg)
+
+namespace {
+
+const CrashReportIdentity kCrashIdentity{"client", "Vektra", "vek", "3.0.1.3", "chrome"};
+const QString kNoNetworkText = QStringLiteral("当前网络不可用，请检查网络连接是否正常！");
+const QString kCaption = QStringLiteral("Vektra");
+constexpr int kOneButtonBox = 0;
+
+// A role that reaches a hand-over this build does not have ends there, and says so.
+template <class Function>
+bool wired(const Function& handOver, const char* what) {
+    if (!handOver) {
+        qCInfo(lcStartup, "the role ends before %s: not part of this build", what);
+    }
+    return static_cast<bool>(handOver);
+}
+
+}  // namespace
+
+COraven3App::COraven3App(QStringList arguments, StartupServices services)
+    : m_arguments(std::move(arguments)), m_services(std::move(services)) {}
+
+bool COraven3App::InitInstance() {
+    if (m_services.installCrashHandlers) {
+        m_services.installCrashHandlers(kCrashIdentity);
+    } else {
+        qCInfo(lcStartup, "crash reporting is not part of this build");
+    }
+    m_services.startUserInterface();
+
+    if (!m_services.checkNetwork()) {
+        qCInfo(lcStartup, "no network");
+        if (wired(m_services.showMessageBox, "the message box")) {
+            m_services.showMessageBox(kNoNetworkText, kCaption, kOneButtonBox);
+        }
+        return false;
+    }
+
+    const StartMode mode = ParseStartMode(m_arguments);
+    qCInfo(lcStartup, "start mode %d", mode);
+    if ((mode == SM_NEW_GAME || mode == SM_GAME_HALL) && g_hOwnerWnd == 0) {
+        // Without a main window to report to, a login or page process has nothing to do.
+        qCInfo(lcStartup, "no usable owner window handle");
+        return false;
+    }
+    if (mode != SM_BROWSER_CHILD) {
+        m_hUrlCopied = std::make_unique<ManualResetEvent>();
+        m_hRequestDone = std::make_unique<ManualResetEvent>();
+    }
+    return runRole(mode);
+}
+
+bool COraven3App::runRole(StartMode mode) {
+    if (mode == SM_INSTALLED) {
+        if (wired(m_services.refreshShortcutsAndProtocol, "shell integration") &&
+            wired(m_services.sendStatistic, "statistics")) {
+            m_services.refreshShortcutsAndProtocol();
+            m_services.sendStatistic(StartupStatistic::Install, *this);
+        }
+        return false;
+    }
+    if (mode == SM_UNINSTALL) {
+        if (wired(m_services.uninstallCleanUp, "shell integration") &&
+            wired(m_services.sendStatistic, "statistics") &&
+            wired(m_services.endRunningCopies, "shell integration")) {
+            m_services.uninstallCleanUp();
+            m_services.sendStatistic(StartupStatistic::Uninstall, *this);
+            m_services.endRunningCopies();
+        }
+        return false;
+    }
+
+    FeedResults feeds;
+    if (mode != SM_BROWSER_CHILD) {
+        if (!wired(m_services.fetchButtonFeed, "the feeds") ||
+            !wired(m_services.fetchTipsFeed, "the feeds")) {
+            return false;
+        }
+        m_services.fetchButtonFeed(feeds);
+        m_services.fetchTipsFeed(feeds);
+    }
+    if (updateTakesOver(mode, feeds) || !runBrowserRuntime()) {
+        return false;
+    }
+
+    switch (mode) {
+        case SM_PORTAL:
+            if (wired(m_services.openInDefaultBrowser, "the shell") &&
+                wired(m_services.sendStatistic, "statistics")) {
+                m_services.openInDefaultBrowser(endpoints::portalStartPage());
+                m_services.sendStatistic(StartupStatistic::Portal, *this);
+            }
+            return false;
+        case SM_NEW_GAME:
+            return runNewGame();
+        case SM_GAME_HALL:
+            return wired(m_services.createPageFrame, "the page frame") && m_services.createPageFrame();
+        case SM_SHORTCUT:
+        case SM_NORMAL:
+            if (!wired(m_services.refreshShortcutsAndProtocol, "shell integration") ||
+                !wired(m_services.sendStatistic, "statistics")) {
+                return false;
+            }
+            m_services.refreshShortcutsAndProtocol();
+            m_services.sendStatistic(StartupStatistic::Active, *this);
+            break;
+        default:
+            break;
+    }
+    if (wired(m_services.runMainWindow, "the main game window")) {
+        m_services.runMainWindow(feeds);
+    }
+    return false;
+}
+
+// True when the updater took over (or should have and could not): the process then ends.
+bool COraven3App::updateTakesOver(StartMode mode, const FeedResults& feeds) {
+    // Only the main-window roles of a shortcut, a plain start or a protocol address update;
+    // an unrecognised argument opens the main window without.
+    if ((mode != SM_SHORTCUT && mode != SM_NORMAL) || feeds.updateFlag != 1) {
+        return false;
+    }
+    if (!wired(m_services.checkForUpdate, "the update check")) {
+        return true;
+    }
+    if (!m_services.checkForUpdate(*this)) {
+        return false;
+    }
+    if (wired(m_services.startUpdater, "the updater hand-over") && m_services.startUpdater(*this) &&
+        wired(m_services.sendStatistic, "statistics")) {
+        m_services.sendStatistic(StartupStatistic::Update, *this);
+    }
+    return true;
+}
+
+// False when the process must end here: it was a runtime sub-process, or there is no runtime.
+bool COraven3App::runBrowserRuntime() {
+    if (!wired(m_services.runBrowserSubProcess, "the browser runtime") ||
+        !wired(m_services.initialiseBrowserRuntime, "the browser runtime")) {
+        return false;
+    }
+    if (m_services.runBrowserSubProcess() >= 0) {
+        return false;
+    }
+    m_services.initialiseBrowserRuntime();
+    return true;
+}
+
+bool COraven3App::runNewGame() {
+    if (!wired(m_services.runLoginBackground, "the login window") ||
+        !wired(m_services.postCloseToOwner, "window messages") ||
+        !wired(m_services.createPageFrame, "the page frame")) {
+        return false;
+    }
+    if (m_services.runLoginBackground() == IDCANCEL) {
+        m_services.postCloseToOwner(g_hOwnerWnd);
+        return false;
+    }
+    return m_services.createPageFrame();
+}
+
+int COraven3App::ExitInstance() {
+    m_hUrlCopied.reset();
+    m_hRequestDone.reset();
+    if (m_services.shutdownBrowserRuntime) {
+        m_services.shutdownBrowserRuntime();
+    }
+    return 0;
+}

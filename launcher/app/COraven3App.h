@@ -1,0 +1,44 @@
+#pragma once
+
+#include "StartMode.h"
+#include "StartupServices.h"
+#include "platform/ManualResetEvent.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The launcher's application object: runs the whole start-up of every launcher process on
+// the main thread and either hands the process over to a window or ends it.
+class COraven3App {
+public:
+    static constexpr int kMaxUpdateAddressChars = 511;
+    static constexpr int kMaxRemoteVersionChars = 31;
+
+    COraven3App(QStringList arguments, StartupServices services);
+
+    // True only for the page process, whose frame then runs the event loop.
+    bool InitInstance();
+    // Releases what start-up acquired; runs in every role, whatever InitInstance returned.
+    int ExitInstance();
+
+    // Filled by the remote configuration of the update check.
+    QString m_updateAddress;
+    QString m_remoteVersion;
+    // Set by a statistics sender once it has copied its address, and once it has sent it.
+    std::unique_ptr<ManualResetEvent> m_hUrlCopied;
+    std::unique_ptr<ManualResetEvent> m_hRequestDone;
+    // Handed to the favourites dialog by the page frame.
+    QString m_currentPageName;
+    QString m_currentPageAddress;
+
+private:
+    bool runRole(StartMode mode);
+    bool runBrowserRuntime();
+    bool runNewGame();
+    bool updateTakesOver(StartMode mode, const FeedResults& feeds);
+
+    QStringList m_arguments;
+    StartupServices m_services;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The publisher's hosts and fixed addresses. The hosts are build settings (with an optional
+// ":port"); everything else is built from them here so every caller agrees.
+namespace endpoints {
+QString clientHost();
+QString communityHost();
+QString portalHost();
+QString externalLoginHost();
+// The publisher's three domains: only these may serve what the launcher downloads.
+QStringList allowedDomains();
+// The well-known address whose reachability means "the network works".
+QString networkCheckAddress();
+// The login page used when "Oraven.ini" names none.
+QString defaultLoginAddress();
+// The portal's start page, opened in the player's browser.
+QString portalStartPage();
+}  // namespace endpoints

@@ -1,0 +1,48 @@
+#include "COraven3App.h"
+#include "Version.h"
+#include "endpoints.h"
+#include "platform/netcheck.h"
+#include "platform/shell.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcLauncher, "vek.launcher", QtWarningMsg)
+
+namespace {
+
+constexpr std::chrono::seconds kNetworkCheckTimeout{3};
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The launcher's windows talk to each other through X11, also on a Wayland desktop.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    qCInfo(lcLauncher, "vek, installed version %d", Version::getVersion());
+
+    std::unique_ptr<QApplication> application;
+    StartupServices services;
+    services.startUserInterface = [&] { application = std::make_unique<QApplication>(argc, argv); };
+    services.checkNetwork = [] {
+        return checkNetworkConnection(endpoints::networkCheckAddress(), kNetworkCheckTimeout);
+    };
+    services.openInDefaultBrowser = openInDefaultBrowser;
+
+    COraven3App app(argumentsOf(argc, argv), std::move(services));
+    if (app.InitInstance()) {
+        application->exec();
+    }
+    return app.ExitInstance();
+}

@@ -1,0 +1,7 @@
+#include "Version.h"
+
+#include "BuildSettings.h"
+
+int Version::getVersion() {
+    return build_settings::installedVersion;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The shell's special folders, mapped to their Linux counterparts. Each is looked up on every
+// call (the environment may change, tests point HOME elsewhere) and has no trailing slash.
+namespace folders {
+// The user's documents folder (the XDG documents folder, ~/Documents by default).
+QString documents();
+// Per-user local application data: $XDG_DATA_HOME (~/.local/share).
+QString localAppData();
+// The temporary folder: $TMPDIR or /tmp.
+QString temp();
+// Full path of the running program's file.
+QString programFile();
+}  // namespace folders

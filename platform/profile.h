@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The Windows profile (INI) functions as the launcher uses them. Every call reads the file
+// afresh, so a change made by anyone in between is seen at once.
+namespace profile {
+
+// GetPrivateProfileStringW: at most bufferChars - 1 characters come back (bufferChars <= 0
+// gives ""). The default, with its trailing spaces removed, stands in for a missing file,
+// section or key.
+QString readString(const QString& filePath, QStringView section, QStringView key, QStringView defaultValue,
+                   int bufferChars);
+
+// GetPrivateProfileIntW: an optional sign and the digits up to the first non-digit, wrapped
+// modulo 2^32 (-1 gives 4294967295); a value that is no number gives 0. The default, as
+// quint32, when the key is missing or its value is empty.
+quint32 readInt(const QString& filePath, QStringView section, QStringView key, qint32 defaultValue);
+
+// WritePrivateProfileStringW with a value, written verbatim. The file is replaced atomically;
+// its folder is never created. False, and nothing written, when the file cannot be read or
+// written, or when a name or the value holds a CR or LF.
+bool writeString(const QString& filePath, QStringView section, QStringView key, QStringView value);
+
+}  // namespace profile

@@ -1,0 +1,176 @@
+#include "platform/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <iterator>
+
+// The file is one JSON object: every key by its full path (the keys above it are entries of
+// their own), each holding its values by name, e.g.
+//   { "Software\\Vantor": { "": { "type": "REG_SZ", "data": "..." },
+//                           "Count": { "type": "REG_DWORD", "data": 7 } } }
+// Entries of any other shape are ignored on reading and kept on writing unless written over.
+
+namespace {
+
+const QString kTypeField = QStringLiteral("type");
+const QString kDataField = QStringLiteral("data");
+const QString kStringType = QStringLiteral("REG_SZ");
+const QString kDwordType = QStringLiteral("REG_DWORD");
+
+QString registryFile(RegistryRoot root) {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           (root == RegistryRoot::CurrentUser ? QStringLiteral("/Vantor/registry/HKCU")
+                                              : QStringLiteral("/Vantor/registry/HKLM"));
+}
+
+QJsonObject readKeys(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool writeKeys(const QString& path, const QJsonObject& keys) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return false;
+    }
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(keys).toJson()) >= 0 && file.commit();
+}
+
+// Registry names compare without regard to case, ASCII letters only.
+bool sameName(QStringView a, QStringView b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y && !(x < 128 && y < 128 && QChar::toLower(x) == QChar::toLower(y))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The stored spelling of `name` among the object's entries of the wanted kind.
+template <typename Accept>
+std::optional<QString> findEntry(const QJsonObject& object, QStringView name, Accept accept) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (sameName(it.key(), name) && accept(it.value())) {
+            return it.key();
+        }
+    }
+    return std::nullopt;
+}
+
+bool acceptAny(const QJsonValue&) {
+    return true;
+}
+
+std::optional<QString> findKey(const QJsonObject& keys, QStringView path) {
+    return findEntry(keys, path, [](const QJsonValue& entry) { return entry.isObject(); });
+}
+
+// Empty parts are dropped, so "A\\B\" names the same key as "A\B"; no parts is the root.
+QStringList keyParts(const QString& key) {
+    return key.split(u'\\', Qt::SkipEmptyParts);
+}
+
+QString keyPath(const QString& key) {
+    return keyParts(key).join(u'\\');
+}
+
+std::optional<RegistryValue> decodeValue(const QJsonValue& entry) {
+    const QJsonObject object = entry.toObject();
+    const QJsonValue type = object.value(kTypeField);
+    const QJsonValue data = object.value(kDataField);
+    if (type.toString() == kStringType && data.isString()) {
+        return RegistryValue{RegistryValue::Type::String, data.toString(), 0};
+    }
+    const qint64 number = data.isDouble() ? data.toInteger(-1) : -1;
+    if (type.toString() == kDwordType && number >= 0 && number <= 0xFFFFFFFFLL) {
+        return RegistryValue{RegistryValue::Type::Dword, {}, static_cast<quint32>(number)};
+    }
+    return std::nullopt;
+}
+
+QJsonObject encodeValue(const RegistryValue& value) {
+    if (value.type == RegistryValue::Type::String) {
+        return {{kTypeField, kStringType}, {kDataField, value.text}};
+    }
+    return {{kTypeField, kDwordType}, {kDataField, static_cast<qint64>(value.number)}};
+}
+
+bool setValue(RegistryRoot root, const QString& key, const QString& name, const RegistryValue& value) {
+    const QString path = registryFile(root);
+    QJsonObject keys = readKeys(path);
+    // Each missing key on the way is created under the spelling of the keys above it.
+    QString stored;
+    for (const QString& part : keyParts(key)) {
+        const QString wanted = stored.isEmpty() ? part : stored + u'\\' + part;
+        const std::optional<QString> existing = findKey(keys, wanted);
+        stored = existing.value_or(wanted);
+        if (!existing) {
+            keys.insert(stored, QJsonObject());
+        }
+    }
+    QJsonObject values = keys.value(stored).toObject();
+    const std::optional<QString> storedName = findEntry(values, name, acceptAny);
+    values.insert(storedName.value_or(name), encodeValue(value));
+    keys.insert(stored, values);
+    return writeKeys(path, keys);
+}
+
+}  // namespace
+
+std::optional<RegistryValue> Registry::value(const QString& key, const QString& name) const {
+    const QJsonObject keys = readKeys(registryFile(m_root));
+    const std::optional<QString> stored = findKey(keys, keyPath(key));
+    if (!stored) {
+        return std::nullopt;
+    }
+    const QJsonObject values = keys.value(*stored).toObject();
+    const std::optional<QString> storedName = findEntry(values, name, acceptAny);
+    return storedName ? decodeValue(values.value(*storedName)) : std::nullopt;
+}
+
+bool Registry::keyExists(const QString& key) const {
+    const QString path = keyPath(key);
+    return path.isEmpty() || findKey(readKeys(registryFile(m_root)), path).has_value();
+}
+
+bool Registry::setString(const QString& key, const QString& name, const QString& text) {
+    return setValue(m_root, key, name, {RegistryValue::Type::String, text, 0});
+}
+
+bool Registry::setDword(const QString& key, const QString& name, quint32 number) {
+    return setValue(m_root, key, name, {RegistryValue::Type::Dword, {}, number});
+}
+
+bool Registry::deleteTree(const QString& key) {
+    const QString path = keyPath(key);
+    if (path.isEmpty()) {
+        return false;  // the root itself cannot be deleted
+    }
+    const QString file = registryFile(m_root);
+    QJsonObject keys = readKeys(file);
+    const qsizetype length = path.size();
+    bool found = false;
+    for (auto it = keys.begin(); it != keys.end();) {
+        const QString& stored = it.key();
+        const bool inTree = stored.size() >= length && sameName(QStringView(stored).first(length), path) &&
+                            (stored.size() == length || stored[length] == u'\\');
+        found = found || (inTree && stored.size() == length && it.value().isObject());
+        it = inTree ? keys.erase(it) : std::next(it);
+    }
+    return found && writeKeys(file, keys);
+}

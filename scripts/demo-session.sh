@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The demo itself, already on an X display. Runs in a throw-away HOME so the player's own
+# files are never touched.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bin="$top/build/bin"
+out="$top/demo-output"
+rm -rf "$out" && mkdir -p "$out"
+
+home=$(mktemp -d)
+simulator_pid=""
+cleanup() {
+    [ -n "$simulator_pid" ] && kill "$simulator_pid" 2>/dev/null && wait "$simulator_pid" 2>/dev/null
+    rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp"
+mkdir -p "$TMPDIR" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Start-up explains each step it takes.
+export QT_LOGGING_RULES="vek.*=true"
+
+shot() { import -window root "$out/$1.png" 2>/dev/null || echo "(no screenshot: $1)"; }
+
+start_simulator() {
+    "$top/build/tools/bin/publisher-sim" --log "$out/simulator-requests.jsonl" >"$out/simulator.log" 2>&1 &
+    simulator_pid=$!
+    for _ in $(seq 100); do
+        grep -q '^ready$' "$out/simulator.log" && return 0
+        sleep 0.1
+    done
+    echo "the publisher simulator did not start; see $out/simulator.log" >&2
+    exit 1
+}
+
+stop_simulator() {
+    kill "$simulator_pid" && wait "$simulator_pid" 2>/dev/null || true
+    simulator_pid=""
+}
+
+run_vek() {
+    local name=$1
+    shift
+    echo "== vek $* ($name)"
+    set +e
+    timeout 60 "$bin/vek" "$@" >"$out/$name.log" 2>&1
+    local status=$?
+    set -e
+    sed 's/^/   /' "$out/$name.log"
+    echo "   exit status $status"
+    shot "$name"
+}
+
+start_simulator
+run_vek 01-start "/vekD"
+run_vek 02-browser-sub-process "--type=renderer"
+stop_simulator
+run_vek 03-no-network "/vekD"
+
+echo
+echo "Screenshots and logs: $out"
+echo "Requests the simulator received: $out/simulator-requests.jsonl"

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs the launcher end to end against the bundled publisher simulator: on your display, or
+# on Xvfb when there is none. Screenshots and logs go to demo-output/.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/build.sh"
+"$top/scripts/on-display.sh" "$top/scripts/demo-session.sh"

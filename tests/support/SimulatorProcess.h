@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// One line of the simulator's request log.
+struct SimulatorRequest {
+    QString role;
+    QString method;
+    QString host;
+    QString path;  // with the query exactly as sent
+    QMap<QString, QString> headers;
+    int status = 0;
+};
+
+// Sends raw bytes to HOST:PORT and returns everything that comes back until the peer closes
+// or the time is up, so tests can see the wire itself: framing, lengths, cut-offs.
+QByteArray exchangeRaw(const QByteArray& hostPort, const QByteArray& request, int timeoutMs = 10000);
+
+// publisher-sim as a child process on the build's default addresses, logging to a temporary
+// file. Stops it on destruction.
+class SimulatorProcess {
+public:
+    SimulatorProcess() = default;
+    ~SimulatorProcess();
+    SimulatorProcess(const SimulatorProcess&) = delete;
+    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
+
+    static QString program();
+
+    // An empty folder serves the bundled content. Waits up to 10 s for the ready line; use
+    // as ASSERT_TRUE(simulator.start()).
+    ::testing::AssertionResult start(const QString& contentDir = {}, const QStringList& extraArguments = {});
+    // A null body leaves the rule without one; a delay of 0 keeps the simulator's default.
+    // An empty role applies to every role. A refused rule fails the running test.
+    void setBehaviour(const QString& role, const QString& path, const QString& mode, const QString& body = {},
+                      int delayMs = 0);
+    void reset();
+    // POSTs to a control path on the client host; the HTTP status, or -1 when unreachable.
+    int control(const QByteArray& path, const QByteArray& json = {}) const;
+    QList<SimulatorRequest> requests() const;
+    // SIGTERM, then waits; a simulator that does not exit cleanly fails the running test.
+    void stop();
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};

@@ -1,0 +1,229 @@
+#include "platform/registry.h"
+
+#include "TempHome.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+void PrintTo(const RegistryValue& value, std::ostream* out) {
+    if (value.type == RegistryValue::Type::String) {
+        *out << "REG_SZ \"" << value.text.toStdString() << '"';
+    } else {
+        *out << "REG_DWORD " << value.number;
+    }
+}
+
+namespace {
+
+const QString kUserFile = QStringLiteral(".config/Vantor/registry/HKCU");
+const QString kMachineFile = QStringLiteral(".config/Vantor/registry/HKLM");
+
+RegistryValue text(const QString& text) {
+    return {RegistryValue::Type::String, text, 0};
+}
+RegistryValue dword(quint32 number) {
+    return {RegistryValue::Type::Dword, {}, number};
+}
+
+bool store(Registry& registry, const QString& key, const QString& name, const RegistryValue& value) {
+    return value.type == RegistryValue::Type::String ? registry.setString(key, name, value.text)
+                                                     : registry.setDword(key, name, value.number);
+}
+
+class RegistryTest : public testing::Test {
+protected:
+    TempHome home;
+};
+
+struct RoundTripCase {
+    const char* name;
+    QString key;
+    QString valueName;
+    RegistryValue value;
+};
+
+class RegistryRoundTrip : public testing::TestWithParam<RoundTripCase> {
+protected:
+    TempHome home;
+};
+
+TEST_P(RegistryRoundTrip, ReadsBackWhatWasWritten) {
+    const RoundTripCase& row = GetParam();
+    Registry writer(RegistryRoot::CurrentUser);
+    ASSERT_TRUE(writer.setString("Software\\Other", "Neighbour", "stays"));
+    ASSERT_TRUE(store(writer, row.key, row.valueName, row.value));
+
+    const Registry reader(RegistryRoot::CurrentUser);
+    EXPECT_EQ(reader.value(row.key, row.valueName), row.value);
+    EXPECT_EQ(reader.value("Software\\Other", "Neighbour"), text("stays"));
+    EXPECT_TRUE(reader.keyExists("Software"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RegistryRoundTrip,
+    testing::Values(RoundTripCase{"DefaultValue", "Software\\Vantor\\Kestrel", "", text("/opt/vek")},
+                    RoundTripCase{"EmptyString", "Software\\Vantor", "Empty", text("")},
+                    RoundTripCase{"QuotesAndBackslashes", "Software\\Vantor", "Path",
+                                  text(R"(say "hi" \\server\share\)")},
+                    RoundTripCase{"LineBreaksAndControls", "Software\\Vantor", "Lines",
+                                  text("one\r\ntwo\nthree\r\t\x01\x1f")},
+                    RoundTripCase{"EmbeddedNul", "Software\\Vantor", "Nul",
+                                  text(QStringView(u"a\0b\0", 4).toString())},
+                    RoundTripCase{"Cjk", "Software\\Vantor", "Menu", text(QStringLiteral("登录器 Vektra 😀"))},
+                    RoundTripCase{"LoneSurrogates", "Software\\Vantor", "Broken",
+                                  text(QString(QChar(0xD800)) + u'x' + QChar(0xDFFF))},
+                    RoundTripCase{"OddValueName", "Software\\Vantor", R"(a\b "c" 登录)", text("x")},
+                    RoundTripCase{"DwordZero", "Software\\Vantor", "Zero", dword(0)},
+                    RoundTripCase{"DwordMax", "Software\\Vantor", "Max", dword(0xFFFFFFFFu)},
+                    RoundTripCase{"DwordOnRootKey", "", "OnRoot", dword(3014)}),
+    [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RegistryTest, OverwritingAValueKeepsEverythingElse) {
+    Registry registry(RegistryRoot::CurrentUser);
+    ASSERT_TRUE(registry.setString("Software\\Vantor", "Kept", "one"));
+    ASSERT_TRUE(registry.setString("Software\\Vantor\\Sub", "", "two"));
+    ASSERT_TRUE(registry.setString("Software\\Vantor", "Changed", "text first"));
+    ASSERT_TRUE(registry.setDword("Software\\Vantor", "Changed", 7));
+
+    EXPECT_EQ(registry.value("Software\\Vantor", "Changed"), dword(7));
+    EXPECT_EQ(registry.value("Software\\Vantor", "Kept"), text("one"));
+    EXPECT_EQ(registry.value("Software\\Vantor\\Sub", ""), text("two"));
+    EXPECT_EQ(registry.value("Software\\Vantor", "Absent"), std::nullopt);
+    EXPECT_EQ(registry.value("Software\\Vantor", ""), std::nullopt);
+    EXPECT_EQ(registry.value("Software\\Absent", "Kept"), std::nullopt);
+}
+
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
+    Registry registry(RegistryRoot::CurrentUser);
+    ASSERT_TRUE(registry.setString("Software\\Vantor\\Kestrel", "DeviceId", "first"));
+    ASSERT_TRUE(registry.setString("SOFTWARE\\vantor\\KESTREL\\Sub", "DEVICEID", "second"));
+    ASSERT_TRUE(registry.setString("software\\VANTOR\\kestrel", "DEVICEID", "third"));
+
+    EXPECT_TRUE(registry.keyExists("software\\vantor\\kestrel\\sub"));
+    EXPECT_EQ(registry.value("sOfTwArE\\VaNtOr\\KeStReL", "deviceid"), text("third"));
+    EXPECT_EQ(registry.value("Software\\Vantor\\Kestrel\\Sub", "DeviceId"), text("second"));
+
+    const QByteArray file = home.readFile(kUserFile);
+    EXPECT_TRUE(file.contains(R"("Software\\Vantor\\Kestrel\\Sub")")) << file.toStdString();
+    EXPECT_FALSE(file.contains("VANTOR") || file.contains("vantor")) << file.toStdString();
+    EXPECT_EQ(file.count("DEVICEID"), 1) << file.toStdString();  // only the sub-key's own value
+}
+
+TEST_F(RegistryTest, DeleteTreeRemovesTheKeyAndItsSubKeysOnly) {
+    Registry registry(RegistryRoot::LocalMachine);
+    ASSERT_TRUE(registry.setString("Software\\Vek", "Value", "gone"));
+    ASSERT_TRUE(registry.setDword("Software\\Vek\\Sub\\Deep", "Value", 1));
+    ASSERT_TRUE(registry.setString("Software\\Vek2", "Value", "kept"));
+    ASSERT_TRUE(registry.setString("Software\\Ve", "Value", "kept too"));
+
+    EXPECT_TRUE(registry.deleteTree("SOFTWARE\\vek"));
+
+    EXPECT_FALSE(registry.keyExists("Software\\Vek"));
+    EXPECT_FALSE(registry.keyExists("Software\\Vek\\Sub"));
+    EXPECT_FALSE(registry.keyExists("Software\\Vek\\Sub\\Deep"));
+    EXPECT_EQ(registry.value("Software\\Vek", "Value"), std::nullopt);
+    EXPECT_EQ(registry.value("Software\\Vek2", "Value"), text("kept"));
+    EXPECT_EQ(registry.value("Software\\Ve", "Value"), text("kept too"));
+    EXPECT_TRUE(registry.keyExists("Software"));
+    EXPECT_FALSE(registry.deleteTree("Software\\Vek"));
+    EXPECT_FALSE(registry.deleteTree(""));
+}
+
+TEST_F(RegistryTest, RootsAreSeparateFilesBelowTheConfigFolder) {
+    Registry user(RegistryRoot::CurrentUser);
+    Registry machine(RegistryRoot::LocalMachine);
+    ASSERT_TRUE(user.setString("Software\\Vantor", "Where", "user"));
+    ASSERT_TRUE(machine.setString("Software\\Vantor", "Where", "machine"));
+
+    EXPECT_EQ(user.value("Software\\Vantor", "Where"), text("user"));
+    EXPECT_EQ(machine.value("Software\\Vantor", "Where"), text("machine"));
+    EXPECT_TRUE(home.readFile(kUserFile).contains("\"user\""));
+    EXPECT_TRUE(home.readFile(kMachineFile).contains("\"machine\""));
+
+    // The folder is looked up on every call.
+    const QString elsewhere = home.filePath("elsewhere");
+    qputenv("XDG_CONFIG_HOME", elsewhere.toLocal8Bit());
+    EXPECT_FALSE(user.keyExists("Software\\Vantor"));
+    ASSERT_TRUE(user.setDword("Software\\Vantor", "Where", 2));
+    EXPECT_TRUE(QFile::exists(elsewhere + "/Vantor/registry/HKCU"));
+}
+
+struct DamagedCase {
+    const char* name;
+    QByteArray content;
+};
+
+class RegistryDamagedFile : public testing::TestWithParam<DamagedCase> {
+protected:
+    TempHome home;
+};
+
+TEST_P(RegistryDamagedFile, ReadsAsAbsentAndCanBeWrittenAgain) {
+    home.writeFile(kUserFile, GetParam().content);
+    Registry registry(RegistryRoot::CurrentUser);
+
+    EXPECT_EQ(registry.value("Software\\Vantor", "Kept"), std::nullopt);
+    EXPECT_EQ(registry.value("Software\\Bad", ""), std::nullopt);
+    EXPECT_FALSE(registry.keyExists("Software\\Bad"));
+
+    ASSERT_TRUE(registry.setString("Software\\Vantor", "New", "written"));
+    EXPECT_EQ(registry.value("Software\\Vantor", "New"), text("written"));
+    EXPECT_EQ(Registry(RegistryRoot::CurrentUser).value("Software\\Vantor", "New"), text("written"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RegistryDamagedFile,
+    testing::Values(
+        DamagedCase{"Empty", ""}, DamagedCase{"Garbage", QByteArray("\xff\xfe\0{{{ not json", 18)},
+        DamagedCase{"Truncated", R"({"Software\\Vantor": {"Kept": {"type": "REG_SZ", "da)"},
+        DamagedCase{"NotAnObject", R"([{"Software\\Vantor": {}}])"},
+        DamagedCase{"KeyNotAnObject", R"({"Software\\Bad": 5})"},
+        DamagedCase{"ValueNotAnObject", R"({"Software\\Vantor": {"Kept": "text"}})"},
+        DamagedCase{"UnknownType", R"({"Software\\Vantor": {"Kept": {"type": "REG_BINARY", "data": "00"}}})"},
+        DamagedCase{"StringAsNumber", R"({"Software\\Vantor": {"Kept": {"type": "REG_SZ", "data": 5}}})"},
+        DamagedCase{"DwordAsText", R"({"Software\\Vantor": {"Kept": {"type": "REG_DWORD", "data": "7"}}})"},
+        DamagedCase{"DwordNegative", R"({"Software\\Vantor": {"Kept": {"type": "REG_DWORD", "data": -1}}})"},
+        DamagedCase{"DwordTooBig",
+                    R"({"Software\\Vantor": {"Kept": {"type": "REG_DWORD", "data": 4294967296}}})"},
+        DamagedCase{"DwordFraction",
+                    R"({"Software\\Vantor": {"Kept": {"type": "REG_DWORD", "data": 1.5}}})"}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+struct UnwritableCase {
+    const char* name;
+    QString blockedBy;   // a path below the home made into a file or a folder
+    bool blockAsFolder;  // false: a plain file
+};
+
+class RegistryUnwritable : public testing::TestWithParam<UnwritableCase> {
+protected:
+    TempHome home;
+};
+
+TEST_P(RegistryUnwritable, WritesFailWithoutHarm) {
+    const UnwritableCase& row = GetParam();
+    if (row.blockAsFolder) {
+        ASSERT_TRUE(QDir().mkpath(home.filePath(row.blockedBy)));
+    } else {
+        home.writeFile(row.blockedBy, "in the way");
+    }
+    Registry registry(RegistryRoot::CurrentUser);
+
+    EXPECT_FALSE(registry.setString("Software\\Vantor", "Name", "text"));
+    EXPECT_FALSE(registry.setDword("Software\\Vantor", "Number", 1));
+    EXPECT_FALSE(registry.deleteTree("Software\\Vantor"));
+    EXPECT_FALSE(registry.keyExists("Software\\Vantor"));
+    EXPECT_EQ(registry.value("Software\\Vantor", "Name"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RegistryUnwritable,
+                         testing::Values(UnwritableCase{"ConfigFolderIsAFile", ".config/Vantor", false},
+                                         UnwritableCase{"RegistryFileIsAFolder", kUserFile, true}),
+                         [](const testing::TestParamInfo<UnwritableCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// How a path misbehaves, so tests can drive the launcher through the publisher's failures.
+enum class Mode { Normal, NotFound, ServerError, Chunked, Short, Slow, Body };
+
+struct Rule {
+    std::string role;  // empty: every role
+    std::string path;  // without the query
+    Mode mode = Mode::Normal;
+    std::optional<std::string> body;
+    std::chrono::milliseconds delay{200};
+};
+
+// Both throw std::invalid_argument with the reason: a typo in a test's rule must not pass
+// silently as "normal".
+Rule parseRule(const std::string& json);
+std::vector<Rule> parseRules(const std::string& json);
+
+// The rules in force; the server threads read it while the control endpoint writes it.
+class BehaviourTable {
+public:
+    // A rule with mode Normal removes the rule for its role and path.
+    void apply(const Rule& rule);
+    void clear();
+    // A rule for the role wins over one for every role.
+    std::optional<Rule> find(const std::string& role, const std::string& path) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::pair<std::string, std::string>, Rule> m_rules;
+};
