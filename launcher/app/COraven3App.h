@@ -13,9 +13,6 @@
 // the main thread and either hands the process over to a window or ends it.
 class COraven3App {
 public:
-    static constexpr int kMaxUpdateAddressChars = 511;
-    static constexpr int kMaxRemoteVersionChars = 31;
-
     COraven3App(QStringList arguments, StartupServices services);
 
     // True only for the page process, whose frame then runs the event loop.
