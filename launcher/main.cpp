@@ -1,3 +1,4 @@
+#include "CMessageBox.h"
 #include "COraven3App.h"
 #include "Version.h"
 #include "endpoints.h"
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
     services.startUserInterface = [&] { application = std::make_unique<QApplication>(argc, argv); };
     services.checkNetwork = [] {
         return checkNetworkConnection(endpoints::networkCheckAddress(), kNetworkCheckTimeout);
+    };
+    services.showMessageBox = [](const QString& text, const QString& caption, int type) {
+        return ShowMessageBox(nullptr, text, caption, type);
     };
     services.openInDefaultBrowser = openInDefaultBrowser;
 

@@ -38,18 +38,38 @@ stop_simulator() {
     simulator_pid=""
 }
 
+# Runs vek; when it opens a window titled "Vektra" (the message box), takes a screenshot and
+# clicks its button as a player would.
 run_vek() {
     local name=$1
     shift
     echo "== vek $* ($name)"
+    "$bin/vek" "$@" >"$out/$name.log" 2>&1 &
+    local pid=$!
+    local window=""
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        window=$(xdotool search --onlyvisible --name '^Vektra$' 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    if [ -n "$window" ]; then
+        sleep 0.5
+        shot "$name"
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 45)) click 1
+        echo "   (a window titled Vektra appeared: screenshot $name.png, then its button was clicked)"
+    fi
     set +e
-    timeout 60 "$bin/vek" "$@" >"$out/$name.log" 2>&1
+    wait "$pid"
     local status=$?
     set -e
     sed 's/^/   /' "$out/$name.log"
     echo "   exit status $status"
-    shot "$name"
 }
+
+echo "== the skinned controls, rendered with the committed art"
+"$top/build/tools/bin/skin-gallery" "$out/gallery" 2>/dev/null && ls "$out/gallery" | sed 's/^/   gallery\//'
 
 start_simulator
 run_vek 01-start "/vekD"
@@ -58,5 +78,5 @@ stop_simulator
 run_vek 03-no-network "/vekD"
 
 echo
-echo "Screenshots and logs: $out"
+echo "Screenshots, the control gallery and logs: $out"
 echo "Requests the simulator received: $out/simulator-requests.jsonl"

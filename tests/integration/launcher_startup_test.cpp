@@ -1,5 +1,6 @@
 #include "SimulatorProcess.h"
 #include "TempHome.h"
+#include "XWindows.h"
 #include "endpoints.h"
 #include "platform/netcheck.h"
 
@@ -7,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +25,10 @@ struct LauncherRun {
     qint64 milliseconds = 0;
 };
 
-// Runs `program` (the launcher) in the temporary home with its start-up diagnostics on.
-LauncherRun runLauncher(const QString& program, const QStringList& arguments) {
+// Runs `program` (the launcher) in the temporary home with its start-up diagnostics on;
+// `whileRunning` plays the player while it runs.
+LauncherRun runLauncher(const QString& program, const QStringList& arguments,
+                        const std::function<void()>& whileRunning = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_LOGGING_RULES", "vek.startup=true");
@@ -31,6 +36,9 @@ LauncherRun runLauncher(const QString& program, const QStringList& arguments) {
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
+    if (whileRunning) {
+        whileRunning();
+    }
     LauncherRun run;
     run.finished = process.waitForFinished(30000);
     if (!run.finished) {
@@ -89,9 +97,15 @@ TEST_F(LauncherStartup, BrowserSubProcessEndsAtOnceWithoutRequests) {
     EXPECT_TRUE(simulator.requests().isEmpty());
 }
 
-TEST_F(LauncherStartup, WithoutNetworkEndsAtTheNoNetworkPoint) {
+TEST_F(LauncherStartup, WithoutNetworkShowsTheSkinnedBoxAndEndsWhenItIsClosed) {
     for (const char* argument : {"/vekD", "--type=renderer", "/newgm"}) {
-        const LauncherRun run = runLauncher(launcher(), {argument});
+        const LauncherRun run = runLauncher(launcher(), {argument}, [] {
+            const auto box = waitForWindow("Vektra");
+            ASSERT_TRUE(box) << "no message box appeared";
+            // One button, the box two button-widths wide at least; click it.
+            EXPECT_GE(box->geometry.width(), 220);
+            EXPECT_TRUE(clickInWindow(*box, {box->geometry.width() / 2, box->geometry.height() - 45}));
+        });
         ASSERT_TRUE(run.finished) << argument;
         EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << argument;
         EXPECT_EQ(run.exitCode, 0) << argument;
@@ -101,6 +115,8 @@ TEST_F(LauncherStartup, WithoutNetworkEndsAtTheNoNetworkPoint) {
 }
 
 TEST_F(LauncherStartup, ProgramFolderRunsWhereverItIsCopied) {
+    SimulatorProcess simulator;
+    ASSERT_TRUE(simulator.start());
     const QString copy = m_home.filePath("Program Files/vek");
     ASSERT_TRUE(QDir().mkpath(copy));
     for (const char* file : {"vek", "Update", "libOstrel.so"}) {
@@ -110,7 +126,7 @@ TEST_F(LauncherStartup, ProgramFolderRunsWhereverItIsCopied) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
     EXPECT_EQ(run.exitCode, 0) << run.diagnostics.toStdString();
-    EXPECT_TRUE(run.diagnostics.contains("no network")) << run.diagnostics.toStdString();
+    EXPECT_TRUE(run.diagnostics.contains("start mode 8")) << run.diagnostics.toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QRgb>
+
+// One place for every colour so the two skin sets cannot drift apart.
+namespace palette {
+
+constexpr QRgb kKey = qRgb(0xFF, 0x00, 0xFF);
+
+constexpr QRgb kCaptionTop = qRgb(0x1F, 0x5F, 0xAF);
+constexpr QRgb kCaptionBottom = qRgb(0x17, 0x4A, 0x8A);
+constexpr QRgb kCaptionSheen = qRgb(0x3A, 0x7B, 0xC8);
+constexpr QRgb kGold = qRgb(0xF2, 0xB3, 0x3D);
+constexpr QRgb kGoldLight = qRgb(0xFA, 0xD4, 0x7E);
+constexpr QRgb kGoldDeep = qRgb(0xD9, 0x94, 0x1E);
+constexpr QRgb kGoldOutline = qRgb(0xB0, 0x72, 0x14);
+
+constexpr QRgb kWindowBody = qRgb(0x0E, 0x16, 0x21);
+constexpr QRgb kWindowBorder = qRgb(0x24, 0x35, 0x4B);
+constexpr QRgb kDialogBody = qRgb(0xF4, 0xF7, 0xFB);
+constexpr QRgb kDialogBorder = qRgb(0x9D, 0xB3, 0xCC);
+constexpr QRgb kNoticeHeaderTop = qRgb(0xE9, 0xF1, 0xFA);
+constexpr QRgb kNoticeHeaderBottom = qRgb(0xD6, 0xE4, 0xF4);
+constexpr QRgb kNoticeBodyTop = qRgb(0xFF, 0xFF, 0xFF);
+
+constexpr QRgb kButtonTop = qRgb(0xFF, 0xFF, 0xFF);
+constexpr QRgb kButtonBottom = qRgb(0xE3, 0xED, 0xF8);
+constexpr QRgb kButtonBorder = qRgb(0x7F, 0xA2, 0xC9);
+constexpr QRgb kButtonHoverBottom = qRgb(0xF1, 0xF7, 0xFD);
+constexpr QRgb kButtonHoverBorder = qRgb(0x5B, 0x8D, 0xC8);
+constexpr QRgb kButtonPressed = qRgb(0xCF, 0xDF, 0xF0);
+constexpr QRgb kButtonPressedBorder = qRgb(0x5F, 0x88, 0xB8);
+constexpr QRgb kButtonDisabled = qRgb(0xE6, 0xE6, 0xE6);
+constexpr QRgb kButtonDisabledBorder = qRgb(0xBD, 0xBD, 0xBD);
+
+constexpr QRgb kGlyph = qRgb(0xFF, 0xFF, 0xFF);
+constexpr QRgb kGlyphDisabled = qRgb(0x8F, 0x9E, 0xB2);
+constexpr QRgb kGlyphDark = qRgb(0x3A, 0x53, 0x72);
+constexpr QRgb kGlyphDarkDisabled = qRgb(0xA9, 0xB6, 0xC4);
+constexpr QRgb kGlyphHover = qRgb(0x3B, 0x78, 0xC4);
+constexpr QRgb kGlyphPressed = qRgb(0x2C, 0x62, 0xA6);
+constexpr QRgb kCloseHover = qRgb(0xE0, 0x48, 0x48);
+constexpr QRgb kClosePressed = qRgb(0xC0, 0x36, 0x36);
+constexpr QRgb kCloseBoxBorder = qRgb(0xA8, 0x2C, 0x2C);
+constexpr QRgb kPictureClose = qRgb(0x13, 0x20, 0x2E);
+constexpr QRgb kPictureCloseDisabled = qRgb(0xB4, 0xBF, 0xCC);
+
+constexpr QRgb kTabNormal = qRgb(0xC9, 0xDA, 0xEE);
+constexpr QRgb kTabHover = qRgb(0xDD, 0xE9, 0xF7);
+constexpr QRgb kTabSelected = qRgb(0xFF, 0xFF, 0xFF);
+constexpr QRgb kTabBorder = qRgb(0x7F, 0xA2, 0xC9);
+constexpr QRgb kTabSheen = qRgb(0xE4, 0xEE, 0xF9);
+
+constexpr QRgb kTroughRimTop = qRgb(0x9D, 0xB3, 0xCC);
+constexpr QRgb kTroughRimBottom = qRgb(0xFF, 0xFF, 0xFF);
+constexpr QRgb kTroughTop = qRgb(0x10, 0x1B, 0x29);
+constexpr QRgb kTroughBottom = qRgb(0x26, 0x39, 0x51);
+
+}  // namespace palette
