@@ -6,6 +6,7 @@
 #include "platform/shell.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLoggingCategory>
 
 #include <memory>
@@ -35,7 +36,10 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<QApplication> application;
     StartupServices services;
-    services.startUserInterface = [&] { application = std::make_unique<QApplication>(argc, argv); };
+    services.startUserInterface = [&] {
+        application = std::make_unique<QApplication>(argc, argv);
+        application->setWindowIcon(QIcon(QStringLiteral(":/skin/128.png")));
+    };
     services.checkNetwork = [] {
         return checkNetworkConnection(endpoints::networkCheckAddress(), kNetworkCheckTimeout);
     };

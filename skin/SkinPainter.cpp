@@ -8,10 +8,36 @@ namespace {
 
 constexpr int kCornerSquare = 9;
 
-void blit(QPainter& painter, const QImage& image, const QRect& target, const QRect& source) {
-    if (target.width() > 0 && target.height() > 0 && source.width() > 0 && source.height() > 0) {
-        painter.drawImage(target, image, source);
+// True when every row of `source` is one colour, as in the skin's flat or vertically shaded
+// centre and bottom edge.
+bool rowsAreUniform(const QImage& image, const QRect& source) {
+    for (int y = source.top(); y <= source.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = source.left() + 1; x <= source.right(); ++x) {
+            if (line[x] != line[source.left()]) {
+                return false;
+            }
+        }
     }
+    return true;
+}
+
+void blit(QPainter& painter, const QImage& image, const QRect& target, const QRect& source) {
+    if (target.width() <= 0 || target.height() <= 0 || source.width() <= 0 || source.height() <= 0 ||
+        !image.rect().contains(source)) {
+        return;
+    }
+    // Stretching rows of one colour is filling them: far cheaper than resampling, and the
+    // centre of a large window is most of what a paint costs.
+    if (target.size() != source.size() && rowsAreUniform(image, source)) {
+        for (int y = 0; y < target.height(); ++y) {
+            const int row = source.top() + static_cast<int>((y * 2 + 1) * qint64(source.height()) / (2 * target.height()));
+            painter.fillRect(target.left(), target.top() + y, target.width(), 1,
+                             QColor::fromRgb(image.pixel(source.left(), row)));
+        }
+        return;
+    }
+    painter.drawImage(target, image, source);
 }
 
 // Nine-slice with a caption band: the band's middle is tiled so that its texture keeps its

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,36 @@ TEST(CDlgEx, MaximiseButtonSwapsFaceAndTip) {
     dialog.ToggleMaximize();
     EXPECT_EQ(button->toolTip(), "最大化");
     EXPECT_EQ(rgbAt(button->grab().toImage(), 10, 10), 0x0000AAu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CDlgEx, DoubleClicksToggleAndADragIsRemembered) {
+    TestDialog dialog;
+    dialog.SetCaptionLayout(30, 4, 5, 1, 0);
+    dialog.SetResizable(true);
+    dialog.setGeometry(100, 100, 300, 200);
+    dialog.SetSkin(solidImage({64, 96}, 0x0E1621), false, true, {}, {}, {}, {}, {});
+    dialog.show();
+
+    // Dragging by the caption moves the window, and the new place is where it restores to.
+    QTest::mousePress(&dialog, Qt::LeftButton, {}, {50, 10});
+    QMouseEvent move(QEvent::MouseMove, QPointF(80, 30), dialog.mapToGlobal(QPointF(80, 30)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&dialog, &move);
+    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, {80, 30});
+    EXPECT_EQ(dialog.pos(), QPoint(130, 120));
+    EXPECT_EQ(dialog.restoreRect(), QRect(130, 120, 300, 200));
+
+    QTest::mouseDClick(&dialog, Qt::LeftButton, {}, {150, 10});
+    EXPECT_TRUE(dialog.isMaximised());
+    QTest::mouseDClick(&dialog, Qt::LeftButton, {}, {150, 100});  // below the band: nothing
+    EXPECT_TRUE(dialog.isMaximised());
+    QTest::mouseDClick(&dialog, Qt::LeftButton, {}, {150, 10});
+    EXPECT_FALSE(dialog.isMaximised());
+    EXPECT_EQ(dialog.geometry(), QRect(130, 120, 300, 200));
 }
 
 }  // namespace
