@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/keys.h"
+#include "platform/x11/MessageTarget.h"
 
 #include <QtGlobal>
 
@@ -23,7 +24,8 @@ inline constexpr quint32 UM_EXTERNAL_LOGIN_DONE = WM_USER + 12;  // 1036 pop-up'
 inline constexpr quint32 UM_START_LOGIN = WM_USER + 13;          // 1037 main window → itself
 inline constexpr quint32 UM_FULLSCREEN = WM_USER + 14;           // 1038 page view → main window
 
-// The system's messages the launcher sends between its windows.
+// The system's messages the launcher sends between its windows (WM_COPYDATA, the one that is
+// sent, comes with the window layer's MessageTarget).
 inline constexpr quint32 WM_CLOSE = 0x0010;
 inline constexpr quint32 WM_KEYDOWN = 0x0100;
 inline constexpr quint32 WM_KEYUP = 0x0101;

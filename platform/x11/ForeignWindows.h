@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/WindowHandle.h"
+
+#include <QPoint>
+#include <QRect>
+
+class QWidget;
+
+// Operations on any window on the display, whichever process owns it: X lets any client move,
+// map, reparent or focus any window. False when the window is gone or the server refused.
+// GUI thread.
+
+// Makes this process's top-level a child of another process's window at `pos`, through Qt so
+// that Qt keeps placing it correctly afterwards. Call before the window is first shown (a
+// window manager undoes the reparenting of a window it already manages); the window takes
+// the input focus on every mouse press, which Qt leaves to the container otherwise.
+bool AttachToForeign(QWidget* topLevel, WindowHandle parent, QPoint pos);
+
+// Raw reparenting at `pos` in the parent; parent 0 is the root, which detaches. The window
+// keeps its mapped state, so under a window manager a shown window detached to the root is
+// taken for a new top-level and framed: hide it first.
+bool SetParentWindow(WindowHandle child, WindowHandle parent, QPoint pos);
+
+// Relative to the parent for a child window.
+bool MoveWindow(WindowHandle window, const QRect& rect);
+bool ShowWindow(WindowHandle window, bool show);
+bool RaiseWindow(WindowHandle window);
+// Raised and given the focus; through the window manager when there is one.
+bool ActivateWindow(WindowHandle window);
+bool SetFocusWindow(WindowHandle window);
+// Kept above other windows by the window manager; without one, only raised when `on`.
+bool SetTopmost(WindowHandle window, bool on);
