@@ -71,6 +71,43 @@ run_vek() {
 echo "== the skinned controls, rendered with the committed art"
 "$top/build/tools/bin/skin-gallery" "$out/gallery" 2>/dev/null && ls "$out/gallery" | sed 's/^/   gallery\//'
 
+# Two processes cooperating through the window layer, as the main window and a page frame do:
+# a post, a sent WM_COPYDATA answered by the other process, and one window attached into the
+# other's. The agents are the test programs of the window layer.
+window_layer() {
+    local agent="$top/build/tests/programs/window-agent" dir
+    dir=$(mktemp -d)
+    mkfifo "$dir/a" "$dir/b"
+    "$agent" "Main window (process A)" "#32770" <"$dir/a" >"$out/agent-a.log" 2>&1 &
+    exec 7>"$dir/a"
+    "$agent" "Page frame (process B)" "#32770" hidden <"$dir/b" >"$out/agent-b.log" 2>&1 &
+    exec 8>"$dir/b"
+    local a="" b=""
+    for _ in $(seq 100); do
+        a=$(sed -n 's/^handle //p' "$out/agent-a.log"); b=$(sed -n 's/^handle //p' "$out/agent-b.log")
+        [ -n "$a" ] && [ -n "$b" ] && break
+        sleep 0.1
+    done
+    echo "attach $a 20 40" >&8; echo "show" >&8
+    echo "post $b 1029 1 0" >&7
+    echo "copydata $a 服务器-玩家 2000" >&8
+    echo "copydata $a 服务器-玩家 2000" >&8
+    sleep 1
+    shot 00-window-layer
+    # The page goes first: its window dies with the main window's.
+    echo "quit" >&8; exec 8>&-
+    sleep 0.5
+    echo "quit" >&7; exec 7>&-
+    wait || true
+    rm -rf "$dir"
+    echo "   A ($a) received:"; grep -E '^(msg|data)' "$out/agent-a.log" | sed 's/^/     /'
+    echo "   B ($b) received and answered:"; grep -E '^(msg|data|copydata|attach)' "$out/agent-b.log" | sed 's/^/     /'
+    echo "   (B's window inside A's: screenshot 00-window-layer.png)"
+}
+
+echo "== the window layer: two processes"
+window_layer
+
 start_simulator
 run_vek 01-start "/vekD"
 run_vek 02-browser-sub-process "--type=renderer"

@@ -39,6 +39,9 @@ bool AttachToForeign(QWidget* topLevel, WindowHandle parent, QPoint pos) {
     // Through Qt rather than a raw reparent: Qt then knows the window is a child and keeps
     // its position parent-relative when the window later resizes or shows itself.
     window->setParent(container);
+    // The widget keeps its own idea of where it is and applies it when shown: both must agree,
+    // or a show in the same turn of the event loop puts it back at its old place.
+    topLevel->move(pos);
     window->setPosition(pos);
     window->installEventFilter(new FocusOnPress(topLevel));
     // The container stands for the other process's window; it goes with the widget.

@@ -273,6 +273,16 @@ TEST_F(CopyData, ReturnsPromptlyWhenTheTargetDiesWhileTheSenderWaits) {
     EXPECT_EQ(numbersOf(login.ask("copydata " + main.id() + " S1-alice 5000")).value(0), 0);
 }
 
+TEST_F(ForeignWindows, WindowShownRightAfterAttachingKeepsItsPlace) {
+    Agent main("Main"), page("Page", "Frame", true);
+    ASSERT_EQ(page.ask("attach " + main.id() + " 20 40 show"), "attach 1");
+    ASSERT_TRUE(waitUntil([&] { return main.ask("mapped " + page.id()) == "mapped 1"; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return rectOf(main, page.handle()).topLeft() ==
+               rectOf(main, main.handle()).topLeft() + QPoint(20, 40);
+    }));
+}
+
 TEST_F(ForeignWindows, AttachedWindowIsPlacedMovedHiddenShownAndDetachedByTheOtherProcess) {
     Agent main("Main"), page("Page", "Frame", true);
     ASSERT_EQ(page.ask("attach " + main.id() + " 4 30"), "attach 1");

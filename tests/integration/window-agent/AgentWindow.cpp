@@ -3,6 +3,7 @@
 #include "Say.h"
 #include "platform/x11/WindowHandles.h"
 
+#include <QPainter>
 #include <QThread>
 
 AgentWindow::AgentWindow(const QString& title, const QByteArray& className) {
@@ -32,4 +33,11 @@ qint64 AgentWindow::handleMessage(quint32 message, quint64 wParam, quint64 lPara
     }
     m_known.insert(text);
     return 1;
+}
+
+void AgentWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromHsv(static_cast<int>(qHash(windowTitle()) % 360), 90, 230));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop, windowTitle());
 }

@@ -19,6 +19,10 @@ public:
     // knows the sender is waiting.
     void stallAnswers(int milliseconds) { m_stallMs = milliseconds; }
 
+protected:
+    // Its title on a colour of its own, so a screenshot tells the processes' windows apart.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QSet<QString> m_known;
     int m_stallMs = 0;

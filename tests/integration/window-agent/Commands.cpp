@@ -72,8 +72,13 @@ Commands::Commands(AgentWindow& window) : m_window(window) {
          }},
         {"attach",
          [this](const QStringList& w) {
-             say("attach " +
-                 flag(AttachToForeign(&m_window, handle(w), QPoint(integer(w, 2), integer(w, 3)))));
+             const bool attached =
+                 AttachToForeign(&m_window, handle(w), QPoint(integer(w, 2), integer(w, 3)));
+             // "attach <h> <x> <y> show": shown in the same turn, as a frame may do.
+             if (attached && w.value(4) == "show") {
+                 m_window.show();
+             }
+             say("attach " + flag(attached));
          }},
         {"show",
          [this](const QStringList&) {
@@ -115,7 +120,9 @@ Commands::Commands(AgentWindow& window) : m_window(window) {
         {"quit",
          [](const QStringList&) {
              say("quit");
-             QCoreApplication::quit();
+             // quit() asks every window to close first, and a window attached into another
+             // process's never answers: the loop would go on.
+             QCoreApplication::exit(0);
          }},
     };
 }

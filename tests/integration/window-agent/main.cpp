@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     Commands commands(window);
     StdinLines input;
     QObject::connect(&input, &StdinLines::line, [&commands](const QString& line) { commands.run(line); });
-    QObject::connect(&input, &StdinLines::closed, &application, &QCoreApplication::quit);
+    // exit(), not quit(): quit() waits for every window to agree to close, and an attached
+    // window never does.
+    QObject::connect(&input, &StdinLines::closed, [] { QCoreApplication::exit(0); });
     return application.exec();
 }
