@@ -31,6 +31,33 @@ inline QRgb rgbAt(const QImage& image, int x, int y) {
     return image.pixel(x, y) & 0xFFFFFF;
 }
 
+// Every pixel of this parent tells where it lies, so a control's background shows whether it
+// came from the right place. Red and green stay below 0x80 to leave room for red text.
+inline QRgb backdropAt(int x, int y) {
+    return qRgb((x * 3) & 0x7F, (y * 5) & 0x7F, 0x40);
+}
+
+class Backdrop : public QWidget, public SkinnedSurface {
+public:
+    explicit Backdrop(QSize size) { resize(size); }
+
+    void eraseBackground(QPainter& painter) override {
+        QImage image(size(), QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                image.setPixel(x, y, backdropAt(x, y));
+            }
+        }
+        painter.drawImage(0, 0, image);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        eraseBackground(painter);
+    }
+};
+
 // A parent whose background is one known colour, for controls that paint over their parent.
 class PlainSurface : public QWidget, public SkinnedSurface {
 public:

@@ -1,4 +1,5 @@
 #include "CImgProgress.h"
+#include "SkinFixtures.h"
 #include "SkinImage.h"
 #include "SkinnedSurface.h"
 
@@ -12,33 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Every pixel of the parent tells where it lies, so the bar's background shows whether it
-// came from the right place.
-QRgb backdropAt(int x, int y) {
-    return qRgb((x * 3) & 0x7F, (y * 5) & 0x7F, 0x40);
-}
-
-class Backdrop : public QWidget, public SkinnedSurface {
-public:
-    Backdrop() { resize(500, 100); }
-
-    void eraseBackground(QPainter& painter) override {
-        QImage image(size(), QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                image.setPixel(x, y, backdropAt(x, y));
-            }
-        }
-        painter.drawImage(0, 0, image);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        eraseBackground(painter);
-    }
-};
 
 const QPoint kOrigin(7, 11);
 constexpr QRgb kTrough = 0xFF808080;
@@ -87,7 +61,7 @@ protected:
 
     QImage rendered() { return m_bar.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-    Backdrop m_parent;
+    Backdrop m_parent{QSize(500, 100)};
     CImgProgress m_bar;
 };
 

@@ -22,33 +22,6 @@
 
 namespace {
 
-// Every pixel of the parent tells where it lies, so a control's background shows whether it
-// came from the right place. Red and green stay below 0x80 to leave room for red text.
-QRgb backdropAt(int x, int y) {
-    return qRgb((x * 3) & 0x7F, (y * 5) & 0x7F, 0x40);
-}
-
-class Backdrop : public QWidget, public SkinnedSurface {
-public:
-    Backdrop() { resize(300, 200); }
-
-    void eraseBackground(QPainter& painter) override {
-        QImage image(size(), QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                image.setPixel(x, y, backdropAt(x, y));
-            }
-        }
-        painter.drawImage(0, 0, image);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        eraseBackground(painter);
-    }
-};
-
 const QPoint kOrigin(7, 11);
 
 class StaticTest : public testing::Test {
@@ -105,7 +78,7 @@ protected:
 
     static int lineHeight() { return QFontMetrics(SkinFont()).height(); }
 
-    Backdrop m_parent;
+    Backdrop m_parent{QSize(300, 200)};
 };
 
 // The hand wrapping must lay the text out exactly as the same text with explicit line
