@@ -9,8 +9,6 @@
 namespace {
 // The system's grey text colour for disabled controls.
 constexpr QRgb kGrayText = 0x6D6D6D;
-// Hover shows after the mouse has rested this long.
-constexpr int kHoverDelayMs = 10;
 
 // The image's rectangle less every pixel of `colour`, row by row in runs.
 QRegion regionWithoutColour(const QImage& image, QRgb colour) {
@@ -36,12 +34,6 @@ QRegion regionWithoutColour(const QImage& image, QRgb colour) {
 
 CBtnEx::CBtnEx(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::ArrowCursor);
-    m_hoverDelay.setSingleShot(true);
-    m_hoverDelay.setInterval(kHoverDelayMs);
-    connect(&m_hoverDelay, &QTimer::timeout, this, [this] {
-        m_hover = 1;
-        update();
-    });
 }
 
 bool CBtnEx::SetImage(const QImage& image, bool resizeToImage, bool shapeFromImage) {
@@ -73,7 +65,9 @@ void CBtnEx::SetToolTip(const QString& text) {
     setToolTip(text);
 }
 
-void CBtnEx::ResetTracking() { m_tracking = 0; }
+void CBtnEx::ResetTracking() {
+    m_tracking = 0;
+}
 
 int CBtnEx::currentFrame() const {
     if (!isEnabled()) {
@@ -103,18 +97,12 @@ void CBtnEx::paintEvent(QPaintEvent*) {
 }
 
 void CBtnEx::enterEvent(QEnterEvent* event) {
-    if (!m_tracking) {
-        m_tracking = 1;
-        m_hoverDelay.start();
-    }
+    m_hoverTracking.entered();
     QAbstractButton::enterEvent(event);
 }
 
 void CBtnEx::leaveEvent(QEvent* event) {
-    m_hoverDelay.stop();
-    m_tracking = 0;
-    m_hover = 0;
-    update();
+    m_hoverTracking.left();
     QAbstractButton::leaveEvent(event);
 }
 

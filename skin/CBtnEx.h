@@ -1,11 +1,11 @@
 #pragma once
 
+#include "HoverTracking.h"
 #include "ImageList.h"
 
 #include <QAbstractButton>
 #include <QRect>
 #include <QRgb>
-#include <QTimer>
 
 // A push button drawn from a four-frame strip (normal, hover, pressed, disabled), with
 // optional centred text, over its parent's background.
@@ -47,5 +47,5 @@ private:
     int m_pressed = 0;
     int m_hasTip = 0;
     QString m_tipText;
-    QTimer m_hoverDelay;
+    HoverTracking m_hoverTracking{*this, m_tracking, m_hover};
 };

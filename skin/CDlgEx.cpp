@@ -153,11 +153,17 @@ void CDlgEx::InvalidateCaptionButtons() {
     }
 }
 
-void CDlgEx::accept() { done(IDOK); }
+void CDlgEx::accept() {
+    done(IDOK);
+}
 
-void CDlgEx::reject() { done(IDCANCEL); }
+void CDlgEx::reject() {
+    done(IDCANCEL);
+}
 
-void CDlgEx::OnCloseButton() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
+void CDlgEx::OnCloseButton() {
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
 
 void CDlgEx::OnMinimizeButton() {
     QMetaObject::invokeMethod(this, &QWidget::showMinimized, Qt::QueuedConnection);
@@ -327,7 +333,8 @@ void CDlgEx::mousePressEvent(QMouseEvent* event) {
     m_restoreRect = geometry();
     QWindow* window = windowHandle();
     const Qt::Edges edges = edgesOf(hit);
-    const bool systemTookIt = window && (edges ? window->startSystemResize(edges) : window->startSystemMove());
+    const bool systemTookIt =
+        window && (edges ? window->startSystemResize(edges) : window->startSystemMove());
     // Without a window manager that moves windows, the caption is dragged by hand.
     m_dragOffset = systemTookIt || edges ? QPoint(-1, -1) : event->position().toPoint();
 }

@@ -82,8 +82,8 @@ void CMessageBox::paintEvent(QPaintEvent* event) {
 }
 
 int RunMessageBox(int, const QImage& background, const QImage& close, const QImage& buttonImage1,
-                  const QImage& buttonImage2, QWidget* owner, const QString& text, const QString& caption, int type,
-                  QRgb textColour, const QString& button1Text, const QString& button2Text) {
+                  const QImage& buttonImage2, QWidget* owner, const QString& text, const QString& caption,
+                  int type, QRgb textColour, const QString& button1Text, const QString& button2Text) {
     CMessageBox box(owner);
     box.m_bgImage = background;
     box.m_closeImage = close;
@@ -98,14 +98,16 @@ int RunMessageBox(int, const QImage& background, const QImage& close, const QIma
     return box.exec();
 }
 
-int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, int type, const QString& button1Text,
-                   const QString& button2Text) {
+int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, int type,
+                   const QString& button1Text, const QString& button2Text) {
     if (g_nextAnswer) {
         return std::exchange(g_nextAnswer, std::nullopt).value();
     }
     const QImage button = LoadSkinImage(kDialogButton);
-    return RunMessageBox(130, LoadSkinImage(kBackground), LoadSkinImage(kCloseButton), button, button, owner, text,
-                         caption, type, 0, button1Text, button2Text);
+    return RunMessageBox(130, LoadSkinImage(kBackground), LoadSkinImage(kCloseButton), button, button, owner,
+                         text, caption, type, 0, button1Text, button2Text);
 }
 
-void SetNextMessageBoxAnswer(std::optional<int> answer) { g_nextAnswer = answer; }
+void SetNextMessageBoxAnswer(std::optional<int> answer) {
+    g_nextAnswer = answer;
+}

@@ -45,8 +45,8 @@ private:
 
 // Builds a box from the given images and runs it modally; the button that ended it.
 int RunMessageBox(int dialogId, const QImage& background, const QImage& close, const QImage& buttonImage1,
-                  const QImage& buttonImage2, QWidget* owner, const QString& text, const QString& caption, int type,
-                  QRgb textColour, const QString& button1Text, const QString& button2Text);
+                  const QImage& buttonImage2, QWidget* owner, const QString& text, const QString& caption,
+                  int type, QRgb textColour, const QString& button1Text, const QString& button2Text);
 
 // The launcher's message box with its standard skin; `owner` may be null.
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, int type,

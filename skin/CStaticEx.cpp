@@ -10,8 +10,6 @@
 
 namespace {
 
-// Hover shows after the mouse has rested this long.
-constexpr int kHoverDelayMs = 10;
 // The image keeps this distance from its edge, and twice that from the text.
 constexpr int kImageMargin = 3;
 constexpr int kNormalWeight = 400;
@@ -56,12 +54,6 @@ TextFormat formatFor(int style) {
 
 CStaticEx::CStaticEx(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::ArrowCursor);
-    m_hoverDelay.setSingleShot(true);
-    m_hoverDelay.setInterval(kHoverDelayMs);
-    connect(&m_hoverDelay, &QTimer::timeout, this, [this] {
-        m_hover = 1;
-        update();
-    });
 }
 
 void CStaticEx::SetText(const QString& text) {
@@ -177,18 +169,12 @@ void CStaticEx::paintEvent(QPaintEvent*) {
 }
 
 void CStaticEx::enterEvent(QEnterEvent* event) {
-    if (!m_tracking) {
-        m_tracking = 1;
-        m_hoverDelay.start();
-    }
+    m_hoverTracking.entered();
     QWidget::enterEvent(event);
 }
 
 void CStaticEx::leaveEvent(QEvent* event) {
-    m_hoverDelay.stop();
-    m_tracking = 0;
-    m_hover = 0;
-    update();
+    m_hoverTracking.left();
     QWidget::leaveEvent(event);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "HoverTracking.h"
 #include "ImageList.h"
 
 #include <QFont>
 #include <QImage>
 #include <QRgb>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -72,5 +72,5 @@ private:
     int m_imageHeight = 0;
     int m_imageRight = 0;
     int m_style = SS_LEFT;
-    QTimer m_hoverDelay;
+    HoverTracking m_hoverTracking{*this, m_tracking, m_hover};
 };

@@ -9,7 +9,9 @@
 inline constexpr QRgb kKeyColour = 0xFF00FF;
 
 // True for the key colour, whatever the pixel's alpha byte says.
-inline bool isKeyColour(QRgb pixel) { return (pixel & 0xFFFFFF) == kKeyColour; }
+inline bool isKeyColour(QRgb pixel) {
+    return (pixel & 0xFFFFFF) == kKeyColour;
+}
 
 // A skin image from the program's resources (":/skin/<id>.<type in lower case>"), as an opaque
 // image: alpha 255 keeps the colour, alpha 0 becomes `keyColour`, partial alpha is blended over

@@ -31,7 +31,8 @@ void blit(QPainter& painter, const QImage& image, const QRect& target, const QRe
     // centre of a large window is most of what a paint costs.
     if (target.size() != source.size() && rowsAreUniform(image, source)) {
         for (int y = 0; y < target.height(); ++y) {
-            const int row = source.top() + static_cast<int>((y * 2 + 1) * qint64(source.height()) / (2 * target.height()));
+            const int row = source.top() +
+                            static_cast<int>((y * 2 + 1) * qint64(source.height()) / (2 * target.height()));
             painter.fillRect(target.left(), target.top() + y, target.width(), 1,
                              QColor::fromRgb(image.pixel(source.left(), row)));
         }
