@@ -19,7 +19,7 @@ QRgb overWhite(QRgb pixel, QRgb keyColour) {
 }  // namespace
 
 QImage LoadSkinImage(unsigned id, QStringView type, QRgb keyColour) {
-    const QImage decoded(QStringLiteral(":/skin/%1.%2").arg(id).arg(type.toString().toLower()));
+    const QImage decoded(QStringLiteral(":/skin/%1.%2").arg(QString::number(id), type.toString().toLower()));
     if (decoded.isNull()) {
         return {};
     }
