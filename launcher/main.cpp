@@ -1,5 +1,6 @@
 #include "CMessageBox.h"
 #include "COraven3App.h"
+#include "COraven3Dlg.h"
 #include "Version.h"
 #include "endpoints.h"
 #include "platform/netcheck.h"
@@ -47,6 +48,12 @@ int main(int argc, char** argv) {
         return ShowMessageBox(nullptr, text, caption, type);
     };
     services.openInDefaultBrowser = openInDefaultBrowser;
+    services.runMainWindow = [&](const FeedResults& feeds) {
+        // The window hides and shows itself; only its own shut-down ends the process.
+        application->setQuitOnLastWindowClosed(false);
+        COraven3Dlg mainWindow(feeds, DefaultMainWindowServices());
+        mainWindow.DoModal();
+    };
 
     COraven3App app(argumentsOf(argc, argv), std::move(services));
     if (app.InitInstance()) {

@@ -58,11 +58,15 @@ bool CDlgEx::OnInitDialog() {
     return true;
 }
 
-void CDlgEx::showEvent(QShowEvent* event) {
+void CDlgEx::Create() {
     if (!m_initialised) {
         m_initialised = true;
         OnInitDialog();
     }
+}
+
+void CDlgEx::showEvent(QShowEvent* event) {
+    Create();
     QDialog::showEvent(event);
 }
 

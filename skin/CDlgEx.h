@@ -26,6 +26,10 @@ public:
     explicit CDlgEx(QWidget* parent = nullptr);
     ~CDlgEx() override;
 
+    // Runs the initialisation now, as creating a dialog does, so a window can be sized and
+    // placed before it is first shown; the first show otherwise runs it.
+    void Create();
+
     void SetCaptionLayout(int captionHeight, int border, int btnRightMargin, int btnTop, int btnGap);
     // Any image may be null; a null button image leaves that button as it was.
     bool SetSkin(const QImage& background, bool resizeToImage, bool nineSlice, const QImage& closeImage,

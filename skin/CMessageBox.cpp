@@ -19,6 +19,7 @@ constexpr int kButtonBottomGap = 30;
 enum SkinId : unsigned { kBackground = 131, kCloseButton = 132, kDialogButton = 133 };
 
 std::optional<int> g_nextAnswer;
+MessageBoxAnswerer g_answerer;
 
 }  // namespace
 
@@ -103,6 +104,9 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
     if (g_nextAnswer) {
         return std::exchange(g_nextAnswer, std::nullopt).value();
     }
+    if (g_answerer) {
+        return g_answerer(text, caption, type);
+    }
     const QImage button = LoadSkinImage(kDialogButton);
     return RunMessageBox(130, LoadSkinImage(kBackground), LoadSkinImage(kCloseButton), button, button, owner,
                          text, caption, type, 0, button1Text, button2Text);
@@ -110,4 +114,8 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
 
 void SetNextMessageBoxAnswer(std::optional<int> answer) {
     g_nextAnswer = answer;
+}
+
+void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
+    g_answerer = std::move(answerer);
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The launcher's only message box: a skinned dialog sized to its text, with one or two
@@ -54,3 +55,7 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
 
 // Tests answer the next ShowMessageBox without showing it; nullopt shows boxes again.
 void SetNextMessageBoxAnswer(std::optional<int> answer);
+// Tests answer every ShowMessageBox while this is set, seeing what each one asks; an empty
+// function shows boxes again. A next answer set above goes first.
+using MessageBoxAnswerer = std::function<int(const QString& text, const QString& caption, int type)>;
+void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);

@@ -14,11 +14,12 @@ const QString kNoNetworkText = QStringLiteral("当前网络不可用，请检查
 const QString kCaption = QStringLiteral("Vektra");
 constexpr int kOneButtonBox = 0;
 
-// A role that reaches a hand-over this build does not have ends there, and says so.
+// A hand-over this build does not have is skipped, and said so; the roles that cannot do
+// without one end there.
 template <class Function>
 bool wired(const Function& handOver, const char* what) {
     if (!handOver) {
-        qCInfo(lcStartup, "the role ends before %s: not part of this build", what);
+        qCInfo(lcStartup, "%s: not part of this build", what);
     }
     return static_cast<bool>(handOver);
 }
@@ -46,6 +47,10 @@ bool COraven3App::InitInstance() {
 
     const StartMode mode = ParseStartMode(m_arguments);
     qCInfo(lcStartup, "start mode %d", mode);
+    if (mode == SM_NEW_GAME || mode == SM_GAME_HALL) {
+        qCInfo(lcStartup) << "page role for the main window" << g_hOwnerWnd << "arguments"
+                          << m_arguments.mid(1);
+    }
     if ((mode == SM_NEW_GAME || mode == SM_GAME_HALL) && g_hOwnerWnd == 0) {
         // Without a main window to report to, a login or page process has nothing to do.
         qCInfo(lcStartup, "no usable owner window handle");
@@ -60,19 +65,18 @@ bool COraven3App::InitInstance() {
 
 bool COraven3App::runRole(StartMode mode) {
     if (mode == SM_INSTALLED) {
-        if (wired(m_services.refreshShortcutsAndProtocol, "shell integration") &&
-            wired(m_services.sendStatistic, "statistics")) {
+        if (wired(m_services.refreshShortcutsAndProtocol, "shell integration")) {
             m_services.refreshShortcutsAndProtocol();
-            m_services.sendStatistic(StartupStatistic::Install, *this);
         }
+        sendStatistic(StartupStatistic::Install);
         return false;
     }
     if (mode == SM_UNINSTALL) {
-        if (wired(m_services.uninstallCleanUp, "shell integration") &&
-            wired(m_services.sendStatistic, "statistics") &&
-            wired(m_services.endRunningCopies, "shell integration")) {
+        if (wired(m_services.uninstallCleanUp, "shell integration")) {
             m_services.uninstallCleanUp();
-            m_services.sendStatistic(StartupStatistic::Uninstall, *this);
+        }
+        sendStatistic(StartupStatistic::Uninstall);
+        if (wired(m_services.endRunningCopies, "shell integration")) {
             m_services.endRunningCopies();
         }
         return false;
@@ -80,24 +84,23 @@ bool COraven3App::runRole(StartMode mode) {
 
     FeedResults feeds;
     if (mode != SM_BROWSER_CHILD) {
-        if (!wired(m_services.fetchButtonFeed, "the feeds") ||
-            !wired(m_services.fetchTipsFeed, "the feeds")) {
-            return false;
+        if (wired(m_services.fetchButtonFeed, "the button feed")) {
+            m_services.fetchButtonFeed(feeds);
         }
-        m_services.fetchButtonFeed(feeds);
-        m_services.fetchTipsFeed(feeds);
+        if (wired(m_services.fetchTipsFeed, "the tips feed")) {
+            m_services.fetchTipsFeed(feeds);
+        }
     }
-    if (updateTakesOver(mode, feeds) || !runBrowserRuntime()) {
+    if (updateTakesOver(mode, feeds) || !runBrowserRuntime(mode)) {
         return false;
     }
 
     switch (mode) {
         case SM_PORTAL:
-            if (wired(m_services.openInDefaultBrowser, "the shell") &&
-                wired(m_services.sendStatistic, "statistics")) {
+            if (wired(m_services.openInDefaultBrowser, "the shell")) {
                 m_services.openInDefaultBrowser(endpoints::portalStartPage());
-                m_services.sendStatistic(StartupStatistic::Portal, *this);
             }
+            sendStatistic(StartupStatistic::Portal);
             return false;
         case SM_NEW_GAME:
             return runNewGame();
@@ -105,12 +108,10 @@ bool COraven3App::runRole(StartMode mode) {
             return wired(m_services.createPageFrame, "the page frame") && m_services.createPageFrame();
         case SM_SHORTCUT:
         case SM_NORMAL:
-            if (!wired(m_services.refreshShortcutsAndProtocol, "shell integration") ||
-                !wired(m_services.sendStatistic, "statistics")) {
-                return false;
+            if (wired(m_services.refreshShortcutsAndProtocol, "shell integration")) {
+                m_services.refreshShortcutsAndProtocol();
             }
-            m_services.refreshShortcutsAndProtocol();
-            m_services.sendStatistic(StartupStatistic::Active, *this);
+            sendStatistic(StartupStatistic::Active);
             break;
         default:
             break;
@@ -121,31 +122,32 @@ bool COraven3App::runRole(StartMode mode) {
     return false;
 }
 
+void COraven3App::sendStatistic(StartupStatistic statistic) {
+    if (wired(m_services.sendStatistic, "statistics")) {
+        m_services.sendStatistic(statistic, *this);
+    }
+}
+
 // True when the updater took over (or should have and could not): the process then ends.
 bool COraven3App::updateTakesOver(StartMode mode, const FeedResults& feeds) {
     // Only the main-window roles of a shortcut, a plain start or a protocol address update;
     // an unrecognised argument opens the main window without.
-    if ((mode != SM_SHORTCUT && mode != SM_NORMAL) || feeds.updateFlag != 1) {
+    if ((mode != SM_SHORTCUT && mode != SM_NORMAL) || feeds.updateFlag != 1 ||
+        !wired(m_services.checkForUpdate, "the update check") || !m_services.checkForUpdate(*this)) {
         return false;
     }
-    if (!wired(m_services.checkForUpdate, "the update check")) {
-        return true;
-    }
-    if (!m_services.checkForUpdate(*this)) {
-        return false;
-    }
-    if (wired(m_services.startUpdater, "the updater hand-over") && m_services.startUpdater(*this) &&
-        wired(m_services.sendStatistic, "statistics")) {
-        m_services.sendStatistic(StartupStatistic::Update, *this);
+    if (wired(m_services.startUpdater, "the updater hand-over") && m_services.startUpdater(*this)) {
+        sendStatistic(StartupStatistic::Update);
     }
     return true;
 }
 
-// False when the process must end here: it was a runtime sub-process, or there is no runtime.
-bool COraven3App::runBrowserRuntime() {
+// False when the process must end here: it was a runtime sub-process, or it shows pages and
+// there is no runtime to show them with.
+bool COraven3App::runBrowserRuntime(StartMode mode) {
     if (!wired(m_services.runBrowserSubProcess, "the browser runtime") ||
         !wired(m_services.initialiseBrowserRuntime, "the browser runtime")) {
-        return false;
+        return mode != SM_BROWSER_CHILD && mode != SM_NEW_GAME && mode != SM_GAME_HALL;
     }
     if (m_services.runBrowserSubProcess() >= 0) {
         return false;

@@ -32,7 +32,8 @@ public:
 
 private:
     bool runRole(StartMode mode);
-    bool runBrowserRuntime();
+    bool runBrowserRuntime(StartMode mode);
+    void sendStatistic(StartupStatistic statistic);
     bool runNewGame();
     bool updateTakesOver(StartMode mode, const FeedResults& feeds);
 

@@ -22,9 +22,9 @@ struct CrashReportIdentity {
 // The requests start-up sends to the statistics service, each after its own counting.
 enum class StartupStatistic { Install, Uninstall, Update, Portal, Active };
 
-// What start-up hands over to the rest of the launcher. The program wires in what it has;
-// a role that reaches a hand-over nobody wired ends there (see COraven3App::InitInstance),
-// so a partial build never pretends to do more than it does.
+// What start-up hands over to the rest of the launcher. The program wires in what it has; a
+// hand-over nobody wired is skipped, except that a page role without its browser, login
+// window or frame ends there (see COraven3App::InitInstance).
 struct StartupServices {
     // Crash reporting for the whole process; start-up goes on without it.
     std::function<void(const CrashReportIdentity&)> installCrashHandlers;

@@ -37,4 +37,12 @@ QString portalStartPage() {
     return "http://" + portalHost() + "/";
 }
 
+QString homePage() {
+    return "https://" + communityHost() + "/yxvek/";
+}
+
+QString forumPage() {
+    return "http://" + communityHost() + "/forums/mtag-81938";
+}
+
 }  // namespace endpoints

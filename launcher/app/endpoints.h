@@ -18,4 +18,7 @@ QString networkCheckAddress();
 QString defaultLoginAddress();
 // The portal's start page, opened in the player's browser.
 QString portalStartPage();
+// The game's home page and its forum, opened in the player's browser from the caption bar.
+QString homePage();
+QString forumPage();
 }  // namespace endpoints

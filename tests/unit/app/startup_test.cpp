@@ -222,14 +222,81 @@ TEST(Startup, BrowserChildCreatesNoEventsAndExitReleasesThem) {
     EXPECT_EQ(recorder.steps().back(), "shutdown");
 }
 
-TEST(Startup, RoleEndsAtAHandOverThisBuildLacks) {
+// A build without some parts: the main window still opens, the page roles end.
+struct PartialBuildCase {
+    const char* name;
+    QStringList arguments;
+    std::vector<const char*> missing;
+    bool result;
+    std::vector<std::string> steps;
+};
+
+void PrintTo(const PartialBuildCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PartialBuild : public testing::TestWithParam<PartialBuildCase> {};
+
+TEST_P(PartialBuild, SkipsWhatItLacksUnlessTheRoleNeedsIt) {
+    const PartialBuildCase& row = GetParam();
     RecordingServices recorder({});
     StartupServices services = recorder.services();
-    services.initialiseBrowserRuntime = nullptr;
     services.installCrashHandlers = nullptr;
-    COraven3App app({"vek", "/vekD"}, std::move(services));
-    EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(recorder.steps(), (std::vector<std::string>{"ui", "network", "buttonFeed", "tipsFeed"}));
+    for (const std::string missing : row.missing) {
+        if (missing == "runtime") {
+            services.initialiseBrowserRuntime = nullptr;
+        } else if (missing == "feeds") {
+            services.fetchButtonFeed = nullptr;
+            services.fetchTipsFeed = nullptr;
+        } else if (missing == "statistics") {
+            services.sendStatistic = nullptr;
+        } else if (missing == "shell") {
+            services.refreshShortcutsAndProtocol = nullptr;
+        } else if (missing == "update") {
+            services.checkForUpdate = nullptr;
+        } else if (missing == "login") {
+            services.runLoginBackground = nullptr;
+        }
+    }
+    COraven3App app(QStringList{"vek"} + row.arguments, std::move(services));
+    EXPECT_EQ(app.InitInstance(), row.result);
+    std::vector<std::string> expected{"ui"};
+    expected.insert(expected.end(), row.steps.begin(), row.steps.end());
+    EXPECT_EQ(recorder.steps(), expected);
 }
+
+const PartialBuildCase kPartialBuilds[] = {
+    {"MainWindowWithoutRuntime",
+     {"/vekD"},
+     {"runtime"},
+     false,
+     {"network", "buttonFeed", "tipsFeed", "shortcuts", "stat:Active", "mainWindow"}},
+    {"MainWindowWithoutAnyService",
+     {},
+     {"runtime", "feeds", "statistics", "shell", "update"},
+     false,
+     {"network", "mainWindow"}},
+    {"UnknownArgumentWithoutRuntime",
+     {"/tmp/file.txt"},
+     {"runtime"},
+     false,
+     {"network", "buttonFeed", "tipsFeed", "mainWindow"}},
+    {"LoginNeedsTheRuntime",
+     {"/newgm", "/1234", "/0"},
+     {"runtime"},
+     false,
+     {"network", "buttonFeed", "tipsFeed"}},
+    {"LoginNeedsItsWindow",
+     {"/newgm", "/1234", "/0"},
+     {"login"},
+     false,
+     {"network", "buttonFeed", "tipsFeed", "subProcess", "runtime"}},
+    {"HallNeedsTheRuntime", {"/gmhall", "/99"}, {"runtime"}, false, {"network", "buttonFeed", "tipsFeed"}},
+    {"BrowserChildNeedsTheRuntime", {"--type=renderer"}, {"runtime"}, false, {"network"}},
+    {"InstallWithoutStatistics", {"/Installed"}, {"statistics"}, false, {"network", "shortcuts"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Builds, PartialBuild, testing::ValuesIn(kPartialBuilds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

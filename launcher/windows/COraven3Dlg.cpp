@@ -1,0 +1,530 @@
+#include "COraven3Dlg.h"
+
+#include "CMessageBox.h"
+#include "LoginProcess.h"
+#include "LoginReport.h"
+#include "MessageTable.h"
+#include "SkinFont.h"
+#include "SkinImage.h"
+#include "endpoints.h"
+#include "paths.h"
+#include "platform/DialogResult.h"
+#include "platform/x11/ForeignWindows.h"
+#include "platform/x11/LowLevelKeyboard.h"
+#include "platform/x11/WindowHandles.h"
+#include "platform/x11/WindowMessages.h"
+#include "platform/x11/WindowQueries.h"
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QScreen>
+#include <QWindow>
+
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcMainWindow, "vek.mainwindow", QtWarningMsg)
+
+namespace {
+
+enum SkinId : unsigned {
+    kCloseButton = 132,
+    kBackground = 134,
+    kMaximizeButton = 135,
+    kMinimizeButton = 136,
+    kRestoreButton = 137,
+    kHideButton = 138,
+    kCaptionButton = 139,
+    kTabFrames = 140,
+    kCloseBoxFrames = 141,
+    kAddAccountIcon = 142,
+    kMutedButton = 148,
+    kSoundButton = 149,
+};
+
+const QString kCaption = QStringLiteral("Vektra");
+constexpr QRgb kWhite = 0xFFFFFF;
+constexpr int kMuteTimerMs = 400;
+// The notice pop-up waits until the first page has had a moment to settle in.
+constexpr int kNoticeDelayMs = 5000;
+constexpr int kMaxTabs = 3;
+constexpr int kOneButtonBox = 0;
+constexpr int kYesNoBox = 4;
+
+}  // namespace
+
+COraven3Dlg::COraven3Dlg(const FeedResults& feeds, MainWindowServices services)
+    : m_btnHide(this),
+      m_btnSystem(this),
+      m_btnSound(this),
+      m_btnHome(this),
+      m_btnForum(this),
+      m_linkAddAccount(this),
+      m_linkButtonFeed(this),
+      m_linkTipsFeed(this),
+      m_buttonText(feeds.buttonText),
+      m_buttonUrl(feeds.buttonAddress),
+      m_buttonIcon(feeds.buttonImagePath),
+      m_buttonShow(feeds.showButton),
+      m_tipsText(feeds.tipsText),
+      m_tipsUrl(feeds.tipsAddress),
+      m_tipsIcon(feeds.tipsImagePath),
+      m_tipsShow(feeds.showTips),
+      m_services(std::move(services)),
+      m_hIcon(QStringLiteral(":/skin/128.png")) {
+    // The handle goes out on the login process's command line before the window is shown,
+    // and the settings dialog of any launcher finds main windows by this class and title.
+    HandleOf(this);
+    SetWindowClass(this, "#32770");
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    for (CBtnEx* button : {&m_btnHide, &m_btnSystem, &m_btnSound, &m_btnHome, &m_btnForum}) {
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    m_muteTimer.setInterval(kMuteTimerMs);
+    connect(&m_muteTimer, &QTimer::timeout, this, &COraven3Dlg::onMuteTimer);
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(kNoticeDelayMs);
+    connect(&m_noticeTimer, &QTimer::timeout, this, &COraven3Dlg::showNotice);
+
+    connect(&m_btnHide, &CBtnEx::clicked, this, &COraven3Dlg::HideOrRestore);
+    connect(&m_btnSound, &CBtnEx::clicked, this, [this] { m_muted = m_muted ? 0 : 1; });
+    connect(&m_btnSystem, &CBtnEx::clicked, this, [this] {
+        const QPoint below = m_btnSystem.mapToGlobal(QPoint(0, m_btnSystem.height() + 2));
+        OnMenuCommand(TrackPopupMenu(SystemMenu(), below, false));
+    });
+    const auto open = [this](const QString& address) {
+        if (m_services.openInDefaultBrowser) {
+            m_services.openInDefaultBrowser(address);
+        }
+    };
+    connect(&m_btnHome, &CBtnEx::clicked, this, [open] { open(endpoints::homePage()); });
+    connect(&m_btnForum, &CBtnEx::clicked, this, [open] { open(endpoints::forumPage()); });
+    connect(&m_linkAddAccount, &CStaticEx::clicked, this, &COraven3Dlg::showAddAccountDialog);
+    connect(&m_linkButtonFeed, &CStaticEx::clicked, this, [this, open] { open(m_buttonUrl); });
+    connect(&m_linkTipsFeed, &CStaticEx::clicked, this, [this, open] { open(m_tipsUrl); });
+}
+
+COraven3Dlg::~COraven3Dlg() = default;
+
+int COraven3Dlg::DoModal() {
+    Create();
+    show();
+    return m_modalLoop.exec();
+}
+
+bool COraven3Dlg::OnInitDialog() {
+    CDlgEx::OnInitDialog();
+    setWindowIcon(m_hIcon);
+
+    m_keyboard = std::make_unique<LowLevelKeyboard>();
+    connect(m_keyboard.get(), &LowLevelKeyboard::keyDown, this, &COraven3Dlg::OnGlobalKeyDown);
+    if (!m_keyboard->start()) {
+        qCInfo(lcMainWindow, "no desktop-wide keyboard: the boss and sound keys are off");
+    }
+
+    const QFontMetrics linkFont(SkinFont());
+    m_buttonWidth = linkFont.horizontalAdvance(m_buttonText);
+    m_tipsWidth = linkFont.horizontalAdvance(m_tipsText);
+
+    SetTitle(kCaption);
+    // The strip starts where the title ends; its geometry counts from here.
+    m_titleOffset = QFontMetrics(font()).horizontalAdvance(kCaption) - 80;
+    SetCaptionLayout(30, 4, 0, 0, 0);
+    SetTitleWeight(600);
+    SetSkin(LoadSkinImage(kBackground), false, true, LoadSkinImage(kCloseButton), {},
+            LoadSkinImage(kMinimizeButton), LoadSkinImage(kMaximizeButton), LoadSkinImage(kRestoreButton));
+    SetResizable(true);
+    setGeometry(0, 0, 1, 1);
+
+    m_btnHide.SetImage(LoadSkinImage(kHideButton), false, false);
+    m_btnSound.SetImage(LoadSkinImage(kSoundButton), false, false);
+    const QImage captionButton = LoadSkinImage(kCaptionButton);
+    const std::pair<CBtnEx*, QString> labelled[] = {{&m_btnSystem, QStringLiteral("系统")},
+                                                    {&m_btnHome, QStringLiteral("官网")},
+                                                    {&m_btnForum, QStringLiteral("论坛")}};
+    for (const auto& [button, text] : labelled) {
+        button->SetImage(captionButton, false, false);
+        button->SetText(text);
+        button->SetTextColour(kWhite);
+    }
+    m_linkAddAccount.SetTextColour(kWhite);
+    m_linkAddAccount.SetText(QStringLiteral("登录其他账号"));
+    m_linkAddAccount.SetImage(LoadSkinImage(kAddAccountIcon), false, 1);
+    m_linkAddAccount.SetLink(true, true);
+
+    setUpFeedLink(m_linkButtonFeed, m_buttonShow, m_buttonWidth, m_buttonText, m_buttonIcon);
+    setUpFeedLink(m_linkTipsFeed, m_tipsShow, m_tipsWidth, m_tipsText, m_tipsIcon);
+
+    m_tabImages = ImageList(LoadSkinImage(kTabFrames), 3);
+    m_closeImages = ImageList(LoadSkinImage(kCloseBoxFrames), 3);
+
+    PostMessage(HandleOf(this), UM_START_LOGIN, 0, 0);
+    loadHotkeys();
+    return true;
+}
+
+void COraven3Dlg::setUpFeedLink(CStaticEx& link, int show, int width, const QString& text,
+                                const QString& icon) {
+    if (show != 1 || width <= 0) {
+        link.hide();
+        return;
+    }
+    link.SetTextColour(kWhite);
+    link.SetText(text);
+    link.SetLink(true, false);
+    int imageWidth = 0;
+    int imageHeight = 0;
+    link.SetImage(LoadImageFile(icon, &imageWidth, &imageHeight), false, 1);
+    link.show();
+}
+
+void COraven3Dlg::loadHotkeys() {
+    QString file;
+    GetProgramFilePath(file, settings::kStatisticFile);
+    m_bossKey = ReadHotkey(file, settings::program::kBossKey);
+    m_windowSwitchKey = ReadHotkey(file, settings::program::kWindowSwitchKey);
+    m_soundKey = ReadHotkey(file, settings::program::kSoundKey);
+}
+
+qint64 COraven3Dlg::handleMessage(quint32 message, quint64 wParam, quint64 lParam) {
+    if (PreTranslateMessage(message, wParam, lParam, CurrentModifiers())) {
+        return 0;
+    }
+    switch (message) {
+        case UM_TRAY_NOTIFY:
+            if (lParam == WM_LBUTTONUP) {
+                HideOrRestore();
+            } else if (lParam == WM_RBUTTONUP) {
+                PostMessage(HandleOf(this), UM_SHOW_TRAY_MENU, 0, 0);
+            }
+            return 0;
+        case UM_ATTACH_PAGE:
+            attachPage(wParam, lParam);
+            return 0;
+        case UM_SHOW_TRAY_MENU:
+            showTrayMenu();
+            return 0;
+        case UM_HOTKEYS_CHANGED:
+            loadHotkeys();
+            for (WindowHandle tab : std::as_const(m_tabWindows)) {
+                PostMessage(tab, UM_RELOAD_HOTKEYS, 0, 0);
+            }
+            if (m_hallWindow != 0) {
+                PostMessage(m_hallWindow, UM_RELOAD_HOTKEYS, 0, 0);
+            }
+            return 0;
+        case UM_ADD_ACCOUNT:
+            addAccount(wParam);
+            return 0;
+        case UM_BRING_TO_FRONT:
+            BringToFront();
+            return 0;
+        case UM_START_LOGIN:
+            startLogin();
+            return 0;
+        case UM_FULLSCREEN:
+            enterFullscreen(wParam != 0);
+            return 0;
+        case WM_COPYDATA:
+            return acceptLogin(*reinterpret_cast<const CopyDataStruct*>(lParam));
+        case WM_SYSCOMMAND:
+            switch (wParam & 0xFFF0) {
+                case SC_CLOSE:
+                    OnCancel();
+                    break;
+                case SC_MINIMIZE:
+                    showMinimized();
+                    break;
+                case SC_MAXIMIZE:
+                    if (!isMaximised()) {
+                        ToggleMaximize();
+                    }
+                    break;
+                case SC_RESTORE:
+                    showNormal();
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void COraven3Dlg::startLogin() {
+    if (!m_services.startLauncher) {
+        return;
+    }
+    const StartedProcess login = m_services.startLauncher(LoginProcessArguments(HandleOf(this), tabCount()));
+    if (!login.ok()) {
+        qCInfo(lcMainWindow, "no login process: error %d", login.errorCode);
+        return;
+    }
+    m_pendingLogin = login.pid;
+}
+
+qint64 COraven3Dlg::acceptLogin(const CopyDataStruct& data) {
+    // The text ends at its terminator, or at the end of the block when a sender left it out.
+    const auto* units = static_cast<const char16_t*>(data.lpData);
+    const qsizetype available = units ? data.cbData / 2 : 0;
+    qsizetype length = 0;
+    while (length < available && units[length] != 0) {
+        ++length;
+    }
+    const QString caption = QString::fromUtf16(units, length);
+    // Case matters: two accounts differing only in case are two accounts.
+    if (m_tabCaptions.contains(caption, Qt::CaseSensitive)) {
+        return 0;
+    }
+    m_tabCaptions.append(caption);
+    const QString report = LoginReportAddress(caption, static_cast<int>(m_tabCaptions.size()));
+    if (!report.isEmpty() && m_services.sendLoginReport) {
+        std::thread([send = m_services.sendLoginReport, report] { send(report); }).detach();
+    }
+    return 1;
+}
+
+void COraven3Dlg::attachPage(quint64 window, quint64 hallPage) {
+    // Anyone on the display can post; only a window id can be a page.
+    if (window == 0 || window > std::numeric_limits<WindowHandle>::max()) {
+        return;
+    }
+    const auto frame = static_cast<WindowHandle>(window);
+    if (tabCount() == 0) {
+        // A hall page may have maximised the window already; the first tab keeps it so.
+        if (!isMaximised()) {
+            ToggleMaximize();
+        }
+        m_trayIcon.Add(HandleOf(this), UM_TRAY_NOTIFY, m_hIcon, kCaption);
+        m_muteTimer.start();
+        if (!m_notice && !m_noticeTimer.isActive()) {
+            m_noticeTimer.start();
+        }
+    }
+    if (hallPage != 0) {
+        m_hallWindow = frame;
+        return;
+    }
+    for (WindowHandle tab : std::as_const(m_tabWindows)) {
+        ShowWindow(tab, false);
+    }
+    if (m_hallWindow != 0 && IsWindow(m_hallWindow)) {
+        ShowWindow(m_hallWindow, false);
+    }
+    m_tabWindows.append(frame);
+    m_currentTab = tabCount() - 1;
+    forgetPendingLogin();
+    updateMinimumSize();
+    update(TabRect(m_titleOffset, 0).united(TabRect(m_titleOffset, tabCount() - 1)));
+    BringToFront();
+}
+
+void COraven3Dlg::addAccount(quint64 answer) {
+    if (answer == 1) {
+        if (tabCount() < kMaxTabs) {
+            startLogin();
+        } else {
+            ShowMessageBox(this, QStringLiteral("当前窗体只支持3个游戏页"), kCaption, kOneButtonBox);
+        }
+    } else if (answer == 0 && m_services.startLauncher) {
+        m_services.startLauncher(QString());
+    }
+}
+
+void COraven3Dlg::showAddAccountDialog() {
+    if (!m_addAccount) {
+        m_addAccount = std::make_unique<CAddAccDlg>(this);
+        m_addAccount->Create();
+    }
+    const QPoint corner =
+        m_linkAddAccount.mapToGlobal(QPoint(m_linkAddAccount.width(), m_linkAddAccount.height()));
+    m_addAccount->move(corner.x() - m_addAccount->width(), corner.y());
+    m_addAccount->show();
+    m_addAccount->raise();
+    m_addAccount->activateWindow();
+}
+
+void COraven3Dlg::HideOrRestore() {
+    if (!isVisible()) {
+        show();
+        if (isMinimized()) {
+            showNormal();
+        }
+        BringToFront();
+        return;
+    }
+    hide();
+    if (m_addAccount) {
+        m_addAccount->hide();
+    }
+    if (m_notice) {
+        m_notice->hide();
+    }
+    if (m_settingsDialog && m_settingsDialog->isVisible()) {
+        m_settingsDialog->reject();
+    }
+}
+
+void COraven3Dlg::setTopmost(bool on) {
+    if (QWindow* window = windowHandle()) {
+        window->setFlag(Qt::WindowStaysOnTopHint, on);
+    }
+}
+
+void COraven3Dlg::BringToFront() {
+    setTopmost(true);
+    setTopmost(false);
+    raise();
+    ActivateWindow(HandleOf(this));
+}
+
+void COraven3Dlg::OnCloseButton() {
+    // After the button has finished with its click: the question runs a loop of its own.
+    QMetaObject::invokeMethod(this, &COraven3Dlg::OnCancel, Qt::QueuedConnection);
+}
+
+void COraven3Dlg::reject() {
+    OnCancel();
+}
+
+void COraven3Dlg::OnCancel() {
+    setTopmost(true);
+    setTopmost(false);
+    if (ShowMessageBox(this, QStringLiteral("窗口即将关闭，确定要退出游戏？"), kCaption, kYesNoBox) ==
+        IDYES) {
+        ShutDown();
+    }
+}
+
+void COraven3Dlg::ShutDown() {
+    endPendingLogin();
+    m_keyboard.reset();
+    m_muteTimer.stop();
+    m_noticeTimer.stop();
+    for (WindowHandle tab : std::as_const(m_tabWindows)) {
+        // Hidden before it leaves: a window manager would frame a shown top-level at once.
+        ShowWindow(tab, false);
+        SetParentWindow(tab, 0, pageRect().topLeft());
+        PostMessage(tab, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    m_trayIcon.Delete();
+    // As a posted quit: whatever runs now (a message box, a menu) ends first.
+    QMetaObject::invokeMethod(
+        this, [this] { m_modalLoop.exit(0); }, Qt::QueuedConnection);
+}
+
+void COraven3Dlg::forgetPendingLogin() {
+    m_pendingLogin = 0;
+}
+
+void COraven3Dlg::endPendingLogin() {
+    if (m_pendingLogin != 0) {
+        TerminateLauncherProcess(m_pendingLogin);
+        m_pendingLogin = 0;
+    }
+}
+
+void COraven3Dlg::enterFullscreen(bool entered) {
+    if (entered) {
+        m_fullscreenRestore = geometry();
+        setTopmost(true);
+        const QRect screenRect = screen() ? screen()->geometry() : QRect();
+        setGeometry(screenRect.x() - 4, screenRect.y() - 30, screenRect.width() + 8,
+                    screenRect.height() + 34);
+        return;
+    }
+    if (m_fullscreenRestore.width() > 0 && m_fullscreenRestore.height() > 0) {
+        setTopmost(true);
+        setGeometry(m_fullscreenRestore);
+    }
+}
+
+void COraven3Dlg::onMuteTimer() {
+    for (WindowHandle tab : std::as_const(m_tabWindows)) {
+        PostMessage(tab, UM_SET_MUTE, static_cast<quint64>(m_muted), 0);
+    }
+    if (m_muted != m_shownMute) {
+        m_shownMute = m_muted;
+        m_btnSound.SetImage(LoadSkinImage(m_muted ? kMutedButton : kSoundButton), false, false);
+        m_btnSound.update();
+    }
+}
+
+void COraven3Dlg::showNotice() {
+    if (m_notice || !m_services.createNotice) {
+        return;
+    }
+    m_notice = m_services.createNotice(this);
+}
+
+QList<MenuItem> COraven3Dlg::SystemMenu() const {
+    QString file;
+    GetProgramFilePath(file, settings::kStatisticFile);
+    return SystemMenuItems(HotkeyText(ReadHotkey(file, settings::program::kBossKey)));
+}
+
+QList<MenuItem> COraven3Dlg::TrayMenu() const {
+    QString file;
+    GetProgramFilePath(file, settings::kStatisticFile);
+    return TrayMenuItems(HotkeyText(ReadHotkey(file, settings::program::kBossKey)));
+}
+
+int COraven3Dlg::TrackPopupMenu(const QList<MenuItem>& items, QPoint globalPos, bool alignBottomRight) {
+    QMenu menu(this);
+    for (const MenuItem& item : items) {
+        if (item.separator) {
+            menu.addSeparator();
+        } else {
+            menu.addAction(item.text)->setData(item.id);
+        }
+    }
+    if (alignBottomRight) {
+        const QSize size = menu.sizeHint();
+        globalPos -= QPoint(size.width(), size.height());
+    }
+    const QAction* chosen = menu.exec(globalPos);
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+void COraven3Dlg::showTrayMenu() {
+    activateWindow();
+    OnMenuCommand(TrackPopupMenu(TrayMenu(), QCursor::pos(), true));
+}
+
+void COraven3Dlg::OnMenuCommand(int id) {
+    switch (id) {
+        case 1:
+            PostMessage(HandleOf(this), WM_KEYDOWN, VK_F5, LAUNCHER_MARKER);
+            break;
+        case 2:
+            HideOrRestore();
+            break;
+        case 3:
+            if (m_services.startCacheClearing) {
+                m_services.startCacheClearing();
+            }
+            ShowMessageBox(this, QStringLiteral("缓存清除完毕！"), kCaption, kOneButtonBox);
+            break;
+        case 5:
+            openSettingsDialog();
+            break;
+        case 6:
+            ShutDown();
+            break;
+        default:
+            break;
+    }
+}
+
+void COraven3Dlg::openSettingsDialog() {
+    if (!m_services.createSettingsDialog || m_settingsDialog) {
+        return;
+    }
+    const std::unique_ptr<QDialog> dialog = m_services.createSettingsDialog(this);
+    m_settingsDialog = dialog.get();
+    dialog->exec();
+    m_settingsDialog = nullptr;
+}

@@ -1,0 +1,257 @@
+// The main window's tab strip and the page area under it: painting, the mouse over the
+// strip, showing and closing tabs, and keeping the pages and caption controls in place.
+#include "CMessageBox.h"
+#include "COraven3Dlg.h"
+#include "MessageTable.h"
+#include "SkinFont.h"
+#include "platform/DialogResult.h"
+#include "platform/x11/ForeignWindows.h"
+#include "platform/x11/WindowMessages.h"
+#include "platform/x11/WindowQueries.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+
+constexpr int kYesNoBox = 4;
+
+}  // namespace
+
+QRect COraven3Dlg::pageRect() const {
+    return rect().adjusted(4, 30, -4, -4);
+}
+
+bool COraven3Dlg::hallVisible() const {
+    return m_hallWindow != 0 && IsWindowMapped(m_hallWindow);
+}
+
+void COraven3Dlg::ShowPage(int tab) {
+    for (int i = 0; i < tabCount(); ++i) {
+        if (i != tab) {
+            ShowWindow(m_tabWindows[i], false);
+        }
+    }
+    if (tab >= 0 && tab < tabCount()) {
+        const WindowHandle page = m_tabWindows[tab];
+        MoveWindow(page, pageRect());
+        ShowWindow(page, true);
+        SetFocusWindow(page);
+    }
+    if (hallVisible()) {
+        ShowWindow(m_hallWindow, false);
+    }
+}
+
+void COraven3Dlg::CloseTab(int tab) {
+    if (tab < 0 || tab >= tabCount()) {
+        return;
+    }
+    if (tabCount() == 1) {
+        update(CloseBoxRect(m_titleOffset, tab));
+        OnCancel();
+        return;
+    }
+    const WindowHandle page = m_tabWindows[tab];
+    const QString caption = m_tabCaptions.value(tab);
+    const int answer =
+        ShowMessageBox(this, QStringLiteral("确定要退出账号：") + caption + QStringLiteral(" ?"),
+                       QStringLiteral("Vektra"), kYesNoBox);
+    m_hover.m_hoverTab = -1;
+    m_hover.m_closeState = -1;
+    // Tabs may have come or gone while the question was open: act on the tab asked about.
+    const int closing = static_cast<int>(m_tabWindows.indexOf(page));
+    if (closing < 0) {
+        return;
+    }
+    if (answer != IDYES) {
+        invalidateTab(closing);
+        return;
+    }
+    m_tabWindows.removeAt(closing);
+    if (closing < m_tabCaptions.size()) {
+        m_tabCaptions.removeAt(closing);
+    }
+    m_currentTab = TabAfterClosing(closing, tabCount());
+    ShowPage(m_currentTab);
+    update(TabRect(m_titleOffset, 0).united(TabRect(m_titleOffset, tabCount())));
+    updateMinimumSize();
+    // Hidden before it leaves: a window manager would frame a shown top-level at once.
+    ShowWindow(page, false);
+    SetParentWindow(page, 0, pageRect().topLeft());
+    PostMessage(page, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void COraven3Dlg::invalidateTab(int tab) {
+    if (tab >= 0) {
+        update(TabRect(m_titleOffset, tab));
+    }
+}
+
+void COraven3Dlg::updateMinimumSize() {
+    setMinimumSize(MinimumMainWindowSize(m_titleOffset, tabCount()));
+}
+
+void COraven3Dlg::eraseBackground(QPainter& painter) {
+    CDlgEx::eraseBackground(painter);
+    if (m_tabImages.isEmpty()) {
+        return;
+    }
+    const QFont font = SkinFont();
+    const QFontMetrics metrics(font);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < tabCount(); ++i) {
+        const int frame = i == m_currentTab ? 2 : (i == m_hover.m_hoverTab ? 1 : 0);
+        m_tabImages.draw(painter, frame, TabRect(m_titleOffset, i));
+        if (i == m_hover.m_hoverTab && m_hover.m_closeState >= 0 && !m_closeImages.isEmpty()) {
+            m_closeImages.draw(painter, m_hover.m_closeState, CloseBoxRect(m_titleOffset, i));
+        }
+        const QString caption = m_tabCaptions.value(i);
+        painter.drawText(CaptionRect(m_titleOffset, i), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         ShownCaption(caption, metrics.horizontalAdvance(caption)));
+    }
+}
+
+void COraven3Dlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    eraseBackground(painter);
+}
+
+void COraven3Dlg::resizeEvent(QResizeEvent* event) {
+    CDlgEx::resizeEvent(event);
+    if (hallVisible()) {
+        MoveWindow(m_hallWindow, pageRect());
+    } else if (m_currentTab >= 0 && m_currentTab < tabCount() && !isMinimized()) {
+        MoveWindow(m_tabWindows[m_currentTab], pageRect());
+    }
+    if (width() != m_lastLayoutWidth) {
+        m_lastLayoutWidth = width();
+        layOutControls(width());
+        update();
+    }
+}
+
+void COraven3Dlg::layOutControls(int clientWidth) {
+    const bool buttonLinkShown = m_buttonShow == 1 && m_buttonWidth > 0;
+    const bool tipsLinkShown = m_tipsShow == 1 && m_tipsWidth > 0;
+    const QList<CaptionControlPlace> places =
+        CaptionControlPlaces(clientWidth, buttonLinkShown, m_buttonWidth, tipsLinkShown, m_tipsWidth);
+    for (const CaptionControlPlace& place : places) {
+        QWidget* control = nullptr;
+        switch (place.id) {
+            case 1001:
+                control = &m_btnHide;
+                break;
+            case 1002:
+                control = &m_btnSound;
+                break;
+            case 1003:
+                control = &m_btnSystem;
+                break;
+            case 1026:
+                control = &m_btnHome;
+                break;
+            case 1027:
+                control = &m_btnForum;
+                break;
+            case 1005:
+                control = &m_linkAddAccount;
+                break;
+            case 1028:
+                control = &m_linkButtonFeed;
+                break;
+            case 1029:
+                control = &m_linkTipsFeed;
+                break;
+            default:
+                break;
+        }
+        if (control) {
+            control->setGeometry(place.rect);
+            control->update();
+        }
+    }
+}
+
+void COraven3Dlg::hoverTo(QPoint point, bool leftButtonDown) {
+    const TabHoverStep step = MoveOverTabStrip(m_hover, point, m_titleOffset, tabCount(), leftButtonDown);
+    m_hover = step.state;
+    if (step.setTipText) {
+        setToolTip(m_tabCaptions.value(m_hover.m_hoverTab));
+    }
+    if (!m_hover.m_tipActive) {
+        setToolTip(QString());
+        QToolTip::hideText();
+    }
+    for (const QRect& area : step.invalidate) {
+        update(area);
+    }
+}
+
+void COraven3Dlg::leaveStrip() {
+    invalidateTab(m_hover.m_hoverTab);
+    m_hover.m_hoverTab = -1;
+    m_hover.m_closeState = -1;
+}
+
+bool COraven3Dlg::inStrip(QPoint point) const {
+    return TabAt(m_titleOffset, tabCount(), point) >= 0;
+}
+
+void COraven3Dlg::mouseMoveEvent(QMouseEvent* event) {
+    hoverTo(event->position().toPoint(), event->buttons() & Qt::LeftButton);
+    CDlgEx::mouseMoveEvent(event);
+}
+
+void COraven3Dlg::leaveEvent(QEvent* event) {
+    leaveStrip();
+    CDlgEx::leaveEvent(event);
+}
+
+void COraven3Dlg::mousePressEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || !inStrip(point)) {
+        CDlgEx::mousePressEvent(event);
+        return;
+    }
+    const int tab = TabAt(m_titleOffset, tabCount(), point);
+    if (tab != m_currentTab) {
+        const int previous = m_currentTab;
+        m_currentTab = tab;
+        ShowPage(tab);
+        invalidateTab(previous);
+        invalidateTab(tab);
+    } else if (hallVisible()) {
+        ShowPage(tab);
+    }
+    if (InCloseBox(m_titleOffset, tab, point)) {
+        m_hover.m_hoverTab = tab;
+        m_hover.m_closeState = 2;
+        update(CloseBoxRect(m_titleOffset, tab));
+    }
+}
+
+void COraven3Dlg::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    const int tab = TabAt(m_titleOffset, tabCount(), point);
+    if (tab >= 0 && event->button() == Qt::LeftButton && InCloseBox(m_titleOffset, tab, point)) {
+        CloseTab(tab);
+        return;
+    }
+    if (tab >= 0 && event->button() == Qt::MiddleButton) {
+        CloseTab(tab);
+        return;
+    }
+    CDlgEx::mouseReleaseEvent(event);
+}
+
+void COraven3Dlg::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click on a tab is two clicks on it, never the caption's maximise toggle.
+    if (inStrip(event->position().toPoint())) {
+        return;
+    }
+    CDlgEx::mouseDoubleClickEvent(event);
+}
