@@ -108,8 +108,87 @@ window_layer() {
 echo "== the window layer: two processes"
 window_layer
 
+# The main game window of "vek /vekD": it starts a login process that names it, and adopts
+# page frames of other processes as its tabs. Until the login window and the game pages
+# exist, two window agents play the logged-in pages: each sends its account, makes itself a
+# child of the main window and announces itself, as a page frame does.
+main_window() {
+    local agent="$top/build/tests/programs/window-agent" dir log="$out/01-main-window.log"
+    echo "== vek /vekD: the main game window with two game tabs"
+    "$bin/vek" /vekD >"$log" 2>&1 &
+    local pid=$! main=""
+    for _ in $(seq 100); do
+        main=$(xdotool search --name '^Vektra$' 2>/dev/null | head -n 1 || true)
+        [ -n "$main" ] && grep -q "page role for the main window $main" "$log" && break
+        sleep 0.1
+    done
+    echo "   main window $main; the login process it started:"
+    grep "page role for the main window" "$log" | sed 's/^/     /'
+
+    dir=$(mktemp -d)
+    local n=0 pages=() agents=() accounts=("一区-玩家甲" "二区-玩家乙")
+    for account in "${accounts[@]}"; do
+        n=$((n + 1))
+        mkfifo "$dir/$n"
+        "$agent" "$account (a page process)" "Frame" hidden <"$dir/$n" >"$out/page-$n.log" 2>&1 &
+        agents+=($!)
+        eval "exec $((6 + n))>\"$dir/$n\""
+        local page=""
+        for _ in $(seq 100); do
+            page=$(sed -n 's/^handle //p' "$out/page-$n.log")
+            [ -n "$page" ] && break
+            sleep 0.1
+        done
+        pages+=("$page")
+        echo "copydata $main $account 2000" >&$((6 + n))
+        echo "attach $main 4 30" >&$((6 + n))
+        echo "post $main 1026 $page 0" >&$((6 + n))
+        sleep 0.5
+        eval "$(xdotool getwindowgeometry --shell "$main")"
+        echo "move $page 4 30 $((WIDTH - 8)) $((HEIGHT - 34))" >&$((6 + n))
+        echo "show" >&$((6 + n))
+    done
+    # The same server and account again is refused.
+    echo "copydata $main ${accounts[0]} 2000" >&7
+    sleep 1
+    shot 01-main-window
+    echo "   two tabs: screenshot 01-main-window.png"
+
+    # Quit as a player does: the caption's close button, then "是" in the question.
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    xdotool mousemove --sync $((X + WIDTH - 15)) $((Y + 13)) click 1
+    local box=""
+    for _ in $(seq 50); do
+        box=$(xdotool search --onlyvisible --name '^Vektra$' 2>/dev/null | grep -v "^$main\$" | head -n 1 || true)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    if [ -n "$box" ]; then
+        sleep 0.3
+        shot 01-quit-question
+        eval "$(xdotool getwindowgeometry --shell "$box")"
+        xdotool mousemove --sync $((X + WIDTH / 2 - 50)) $((Y + HEIGHT - 45)) click 1
+        echo "   the close button asked first: screenshot 01-quit-question.png, then \"是\" was clicked"
+    fi
+    set +e
+    wait "$pid"
+    local status=$?
+    set -e
+    echo "   vek exit status $status"
+    n=0
+    for page in "${pages[@]}"; do
+        n=$((n + 1))
+        echo "   page $page (${accounts[$((n - 1))]}) answered and received:"
+        grep -E '^(copydata|msg)' "$out/page-$n.log" | sort | uniq -c | sed 's/^/     /'
+        echo "quit" >&$((6 + n)) 2>/dev/null || true
+        eval "exec $((6 + n))>&-"
+    done
+    wait "${agents[@]}" 2>/dev/null || true
+    rm -rf "$dir"
+}
+
 start_simulator
-run_vek 01-start "/vekD"
+main_window
 run_vek 02-browser-sub-process "--type=renderer"
 stop_simulator
 run_vek 03-no-network "/vekD"
