@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QScreen>
+#include <QToolTip>
 #include <QWindow>
 
 #include <thread>
@@ -46,6 +47,7 @@ enum SkinId : unsigned {
 const QString kCaption = QStringLiteral("Vektra");
 constexpr QRgb kWhite = 0xFFFFFF;
 constexpr int kMuteTimerMs = 400;
+constexpr int kTipDelayMs = 500;
 // The notice pop-up waits until the first page has had a moment to settle in.
 constexpr int kNoticeDelayMs = 5000;
 constexpr int kMaxTabs = 3;
@@ -87,6 +89,13 @@ COraven3Dlg::COraven3Dlg(const FeedResults& feeds, MainWindowServices services)
     m_noticeTimer.setSingleShot(true);
     m_noticeTimer.setInterval(kNoticeDelayMs);
     connect(&m_noticeTimer, &QTimer::timeout, this, &COraven3Dlg::showNotice);
+    m_tipTimer.setSingleShot(true);
+    m_tipTimer.setInterval(kTipDelayMs);
+    connect(&m_tipTimer, &QTimer::timeout, this, [this] {
+        if (m_hover.m_tipActive) {
+            QToolTip::showText(QCursor::pos(), m_tipText, this);
+        }
+    });
 
     connect(&m_btnHide, &CBtnEx::clicked, this, &COraven3Dlg::HideOrRestore);
     connect(&m_btnSound, &CBtnEx::clicked, this, [this] { m_muted = m_muted ? 0 : 1; });

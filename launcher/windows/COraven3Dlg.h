@@ -112,6 +112,9 @@ public:
     // The rectangle to go back to when a page leaves fullscreen.
     QRect m_fullscreenRestore;
     QPointer<QDialog> m_settingsDialog;
+    // The tab tooltip: the full caption of the hovered tab, shown after the mouse rests.
+    QString m_tipText;
+    QTimer m_tipTimer;
 
 protected:
     bool OnInitDialog() override;

@@ -178,13 +178,16 @@ void COraven3Dlg::layOutControls(int clientWidth) {
 
 void COraven3Dlg::hoverTo(QPoint point, bool leftButtonDown) {
     const TabHoverStep step = MoveOverTabStrip(m_hover, point, m_titleOffset, tabCount(), leftButtonDown);
+    const bool wasActive = m_hover.m_tipActive;
     m_hover = step.state;
     if (step.setTipText) {
-        setToolTip(m_tabCaptions.value(m_hover.m_hoverTab));
+        m_tipText = m_tabCaptions.value(m_hover.m_hoverTab);
     }
     if (!m_hover.m_tipActive) {
-        setToolTip(QString());
+        m_tipTimer.stop();
         QToolTip::hideText();
+    } else if (!wasActive) {
+        m_tipTimer.start();
     }
     for (const QRect& area : step.invalidate) {
         update(area);

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <memory>
@@ -276,12 +277,16 @@ TEST_F(MainWindow, MouseOverTheStripTracksTheTabAndItsCloseBox) {
     QTest::mouseMove(&window, inTab(1));
     EXPECT_EQ(window.m_hover.m_hoverTab, 1);
     EXPECT_EQ(window.m_hover.m_closeState, 0);
-    EXPECT_EQ(window.toolTip(), QStringLiteral("S2-server-with-a-long-name-alice"))
+    EXPECT_TRUE(window.m_hover.m_tipActive);
+    EXPECT_EQ(window.m_tipText, QStringLiteral("S2-server-with-a-long-name-alice"))
         << "the tooltip has it whole";
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    EXPECT_EQ(QToolTip::text(), window.m_tipText);
 
     QTest::mouseMove(&window, inCloseBox(1));
     EXPECT_EQ(window.m_hover.m_closeState, 1);
-    EXPECT_TRUE(window.toolTip().isEmpty()) << "no tooltip over the close box";
+    EXPECT_FALSE(window.m_hover.m_tipActive) << "no tooltip over the close box";
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
 
     QTest::mousePress(&window, Qt::LeftButton, {}, inCloseBox(1));
     EXPECT_EQ(window.m_hover.m_closeState, 2);
