@@ -1,153 +1,19 @@
 // The window layer between real processes: each test drives window agents (one window each,
 // in a process of its own) through their line commands and checks what they report.
+#include "WindowAgent.h"
 #include "XWindows.h"
-#include "platform/WindowHandle.h"
 #include "platform/x11/WindowMessages.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRect>
-#include <QRegularExpression>
 #include <QSet>
-#include <QStringList>
-
-#include <functional>
 
 #include <gtest/gtest.h>
-
-// Readable failures: gtest would print a QString as a list of QChars. Found by argument-dependent
-// lookup, so it lives in QString's (the global) namespace.
-static void PrintTo(const QString& text, std::ostream* out) {
-    constexpr qsizetype kShown = 200;
-    *out << '"' << text.left(kShown).toStdString() << (text.size() > kShown ? "...\"" : "\"");
-}
 
 namespace {
 
 constexpr quint64 kLowWord = 0x123456789ABCDEF0;
 constexpr quint64 kHighWord = 0xFEDCBA9876543210;
-
-// One window-agent process; its output is kept line by line so tests can pick what they wait
-// for. While a test waits for one agent, every other agent's output is read too: an agent
-// blocked on a full pipe would stop answering its windows.
-class Agent {
-public:
-    explicit Agent(const QString& title, const QString& className = "Agent", bool hidden = false) {
-        QStringList arguments{title, className};
-        if (hidden) {
-            arguments << "hidden";
-        }
-        m_process.start(QStringLiteral(VEK_WINDOW_AGENT), arguments);
-        m_process.waitForStarted();
-        s_agents.append(this);
-        m_handle = take("handle").section(' ', 1).toUInt();
-    }
-    ~Agent() {
-        s_agents.removeOne(this);
-        kill();
-    }
-    Agent(const Agent&) = delete;
-    Agent& operator=(const Agent&) = delete;
-
-    WindowHandle handle() const { return m_handle; }
-    QString id() const { return QString::number(m_handle); }
-
-    void send(const QString& command) {
-        m_process.write(command.toUtf8() + '\n');
-        m_process.waitForBytesWritten();
-    }
-    // The command's answer line, or an empty string when none came in time.
-    QString ask(const QString& command, int timeoutMs = 5000) {
-        send(command);
-        return take(command.section(' ', 0, 0), timeoutMs);
-    }
-    // Removes and returns the first line whose first word is `word`, waiting for it.
-    QString take(const QString& word, int timeoutMs = 5000) {
-        const QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            for (qsizetype i = 0; i < m_lines.size(); ++i) {
-                if (m_lines[i].section(' ', 0, 0) == word) {
-                    return m_lines.takeAt(i);
-                }
-            }
-            if (deadline.hasExpired() || m_process.state() != QProcess::Running) {
-                return {};
-            }
-            for (Agent* agent : std::as_const(s_agents)) {
-                agent->read(agent == this ? 10 : 0);
-            }
-        }
-    }
-    void kill() {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    void read(int waitMs) {
-        m_process.waitForReadyRead(waitMs);
-        while (m_process.canReadLine()) {
-            m_lines << QString::fromUtf8(m_process.readLine()).chopped(1);
-        }
-    }
-
-    static inline QList<Agent*> s_agents;
-    QProcess m_process;
-    QStringList m_lines;
-    WindowHandle m_handle = 0;
-};
-
-// The last numbers of an answer line such as "rect 1 2 3 4" or "copydata 0 701".
-QList<qint64> numbersOf(const QString& line) {
-    QList<qint64> numbers;
-    for (const QString& word : line.split(' ').mid(1)) {
-        numbers << word.toLongLong();
-    }
-    return numbers;
-}
-
-QRect rectOf(Agent& asker, WindowHandle window) {
-    const QList<qint64> n = numbersOf(asker.ask(QStringLiteral("rect %1").arg(window)));
-    return n.size() == 4 ? QRect(n[0], n[1], n[2], n[3]) : QRect();
-}
-
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The window's X parent and the root, as an outside observer sees them.
-struct TreePlace {
-    WindowHandle parent = 0;
-    WindowHandle root = 0;
-};
-
-TreePlace treePlaceOf(WindowHandle window) {
-    const QString tree = run("xwininfo", {"-children", "-id", QString::number(window)});
-    const auto idAfter = [&tree](const char* label) {
-        const QRegularExpression line(QStringLiteral("%1 window id: (0x[0-9a-f]+)").arg(label));
-        return static_cast<WindowHandle>(line.match(tree).captured(1).toUInt(nullptr, 16));
-    };
-    return {idAfter("Parent"), idAfter("Root")};
-}
-
-// The X focus itself: without -f xdotool reports the nearest ancestor a window manager manages.
-WindowHandle focusedWindow() {
-    return run("xdotool", {"getwindowfocus", "-f"}).trimmed().toUInt();
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-    }
-    return true;
-}
 
 class XDisplayTest : public testing::Test {
 protected:

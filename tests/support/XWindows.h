@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/WindowHandle.h"
+
 #include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -12,9 +16,24 @@ struct XWindow {
     QRect geometry;
 };
 
-// The first visible window whose title is exactly `title`, once it is mapped; waits up to
-// `timeoutMs`.
-std::optional<XWindow> waitForWindow(const QString& title, int timeoutMs = 15000);
+// The first visible window whose title is exactly `title`, once it is mapped, passing over the
+// windows in `except` (decimal ids); waits up to `timeoutMs`.
+std::optional<XWindow> waitForWindow(const QString& title, int timeoutMs = 15000,
+                                     const QStringList& except = {});
 
-// A left click at `point`, relative to the window's top-left corner.
-bool clickInWindow(const XWindow& window, QPoint point);
+// A click of `button` (1 left, 2 middle, 3 right) at `point`, relative to the window's top-left
+// corner.
+bool clickInWindow(const XWindow& window, QPoint point, int button = 1);
+
+// The screen's size, empty when it cannot be read.
+QSize displaySize();
+
+// The window's X parent and the root, as an outside observer sees them.
+struct TreePlace {
+    WindowHandle parent = 0;
+    WindowHandle root = 0;
+};
+TreePlace treePlaceOf(WindowHandle window);
+
+// The X focus itself: without -f xdotool reports the nearest ancestor a window manager manages.
+WindowHandle focusedWindow();

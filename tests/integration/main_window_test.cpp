@@ -1,0 +1,309 @@
+// The main game window of a real `vek` process, driven from outside the way the launcher's
+// other processes drive it: window agents play the page frames and login processes, xdotool
+// plays the player's mouse.
+#include "SimulatorProcess.h"
+#include "TempHome.h"
+#include "WindowAgent.h"
+#include "XWindows.h"
+#include "platform/keys.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRect>
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The numbers as they travel between processes: a renumbering on one side must fail here.
+constexpr quint32 kKeyDown = 256;
+constexpr quint32 kSysCommand = 274;
+constexpr quint64 kClose = 61536;
+constexpr quint32 kAttachPage = 1026;
+constexpr quint32 kSetMute = 1029;
+constexpr quint64 kF5 = 116;
+
+constexpr int kStartTimeoutMs = 10000;
+constexpr int kExitTimeoutMs = 5000;
+// A window acts on a posted message within milliseconds; the rest is for a loaded machine.
+constexpr int kReactionTimeoutMs = 3000;
+
+// `vek` without arguments, in the test's temporary home, with its start-up diagnostics on. The
+// login processes it starts write to the same stderr.
+class MainProcess {
+public:
+    MainProcess() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_LOGGING_RULES", "vek.startup=true");
+        m_process.setProcessEnvironment(environment);
+        m_process.setReadChannel(QProcess::StandardError);
+        m_process.start(QStringLiteral(VEK_PROGRAM_FOLDER "/vek"), QStringList());
+        m_process.waitForStarted();
+    }
+    ~MainProcess() {
+        if (running()) {
+            m_process.kill();
+        }
+        m_process.waitForFinished();
+    }
+    MainProcess(const MainProcess&) = delete;
+    MainProcess& operator=(const MainProcess&) = delete;
+
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+    // The first diagnostics line that contains `text`, waiting for it; empty when none came.
+    QString diagnostic(const QString& text, int timeoutMs = kStartTimeoutMs) {
+        const QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            m_diagnostics += QString::fromLocal8Bit(m_process.readAllStandardError());
+            for (const QString& line : m_diagnostics.split('\n', Qt::SkipEmptyParts)) {
+                if (line.contains(text)) {
+                    return line;
+                }
+            }
+            if (deadline.hasExpired() || !running()) {
+                return {};
+            }
+            m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        }
+    }
+    QString diagnostics() {
+        m_diagnostics += QString::fromLocal8Bit(m_process.readAllStandardError());
+        return m_diagnostics;
+    }
+
+    // True when it ended by itself within the time, with status 0.
+    testing::AssertionResult exitsCleanly(int timeoutMs = kExitTimeoutMs) {
+        if (!m_process.waitForFinished(timeoutMs)) {
+            return testing::AssertionFailure() << "still running after " << timeoutMs << " ms";
+        }
+        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
+            return testing::AssertionFailure()
+                   << "ended with status " << m_process.exitCode() << ", " << diagnostics().toStdString();
+        }
+        return testing::AssertionSuccess();
+    }
+
+private:
+    QProcess m_process;
+    QString m_diagnostics;
+};
+
+// The main window once it is shown: the one window of its class and title on the display. It
+// exists, and can be found, a while before.
+WindowHandle mainWindowOf(Agent& asker) {
+    WindowHandle found = 0;
+    waitUntil(
+        [&] {
+            const QList<qint64> handles = numbersOf(asker.ask("find #32770 Vektra"));
+            found = handles.size() == 1 ? static_cast<WindowHandle>(handles[0]) : 0;
+            return found != 0 && asker.ask(QStringLiteral("mapped %1").arg(found)) == "mapped 1";
+        },
+        kStartTimeoutMs);
+    return found;
+}
+
+QString post(WindowHandle to, quint32 message, quint64 wParam, quint64 lParam) {
+    return QStringLiteral("post %1 %2 %3 %4").arg(to).arg(message).arg(wParam).arg(lParam);
+}
+
+// The inset page area of a main window maximised over the whole screen.
+QRect pageArea(QSize screen) {
+    return {4, 30, screen.width() - 8, screen.height() - 34};
+}
+
+// What a page frame does to become a tab: a child of the main window first, then the request;
+// once its browser exists it fills the main window's page area and shows itself.
+void attachAsTab(Agent& page, WindowHandle main, QSize screen) {
+    ASSERT_EQ(page.ask(QStringLiteral("attach %1 4 30").arg(main)), "attach 1");
+    ASSERT_EQ(page.ask(post(main, kAttachPage, page.handle(), 0)), "post 1");
+    // Without a window manager the work area is the whole screen.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return rectOf(page, main) == QRect({0, 0}, screen);
+        },
+        kReactionTimeoutMs))
+        << "the main window did not maximise: " << testing::PrintToString(rectOf(page, main));
+    const QRect area = pageArea(screen);
+    ASSERT_EQ(page.ask(QStringLiteral("move %1 %2 %3 %4 %5")
+                           .arg(page.handle())
+                           .arg(area.x())
+                           .arg(area.y())
+                           .arg(area.width())
+                           .arg(area.height())),
+              "move 1");
+    ASSERT_EQ(page.ask("show"), "show");
+}
+
+bool mapped(Agent& page) {
+    return page.ask("mapped " + page.id()) == "mapped 1";
+}
+
+// The first line that starts with "msg <message>", waiting for it.
+QString messageTo(Agent& page, quint32 message) {
+    return page.take(QStringLiteral("msg %1").arg(message), kReactionTimeoutMs);
+}
+
+// Shown as the main window's tab: mapped, its child, over the whole page area.
+testing::AssertionResult shownAsTab(Agent& page, WindowHandle main, QSize screen) {
+    const bool placed = waitUntil(
+        [&] { return mapped(page) && rectOf(page, page.handle()) == pageArea(screen); }, kReactionTimeoutMs);
+    const WindowHandle parent = treePlaceOf(page.handle()).parent;
+    if (placed && parent == main) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << (mapped(page) ? "mapped" : "not mapped") << " at "
+                                       << testing::PrintToString(rectOf(page, page.handle())) << ", X parent "
+                                       << parent << " (main window " << main << ")";
+}
+
+// Let go by the main window: hidden, back at the root, then told to close.
+testing::AssertionResult releasedAndClosed(Agent& page) {
+    const QString closing = messageTo(page, kSysCommand);
+    const TreePlace place = treePlaceOf(page.handle());
+    const bool shown = mapped(page);
+    if (closing == QStringLiteral("msg %1 %2 0").arg(kSysCommand).arg(kClose) && !shown && place.root != 0 &&
+        place.parent == place.root) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << "received \"" << closing.toStdString() << "\", " << (shown ? "mapped" : "not mapped")
+           << ", X parent " << place.parent << " (root " << place.root << ")";
+}
+
+// Answers the skinned Yes/No box that `main` opens with "是". Its "是" button ends 10 px left
+// of the box's middle and 30 px above its bottom; the click goes 5 px inside that corner.
+testing::AssertionResult answerYes(WindowHandle main) {
+    const auto box = waitForWindow("Vektra", kStartTimeoutMs, {QString::number(main)});
+    if (!box) {
+        return testing::AssertionFailure() << "no question box appeared";
+    }
+    if (!clickInWindow(*box, {box->geometry.width() / 2 - 15, box->geometry.height() - 35})) {
+        return testing::AssertionFailure() << "could not click the box";
+    }
+    return testing::AssertionSuccess();
+}
+
+class MainWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X display (Xvfb)";
+        // The start-up network check connects to the simulator.
+        ASSERT_TRUE(m_simulator.start());
+        m_screen = displaySize();
+        ASSERT_TRUE(m_screen.isValid());
+        m_vek.emplace();
+    }
+
+    // The main window over the whole screen, as xdotool clicks into it.
+    XWindow maximised(WindowHandle main) const { return {QString::number(main), QRect({0, 0}, m_screen)}; }
+
+    TempHome m_home;
+    SimulatorProcess m_simulator;
+    QSize m_screen;
+    std::optional<MainProcess> m_vek;
+};
+
+TEST_F(MainWindow, StartsTheFirstLoginWithItsOwnHandle) {
+    Agent observer("Observer", "Frame", true);
+    const WindowHandle main = mainWindowOf(observer);
+    ASSERT_NE(main, 0u) << m_vek->diagnostics().toStdString();
+    // Shown, but tiny and out of the way until a page arrives.
+    EXPECT_EQ(rectOf(observer, main), QRect(0, 0, 1, 1));
+
+    EXPECT_EQ(m_vek->diagnostic("page role for the main window"),
+              QStringLiteral("vek.startup: page role for the main window %1 arguments "
+                             "QList(\"/newgm\", \"/%1\", \"/0\")")
+                  .arg(main));
+}
+
+TEST_F(MainWindow, TakesAPageAsItsTabAndReleasesItWhenClosed) {
+    Agent page("Page", "Frame", true);
+    const WindowHandle main = mainWindowOf(page);
+    ASSERT_NE(main, 0u) << m_vek->diagnostics().toStdString();
+    attachAsTab(page, main, m_screen);
+    EXPECT_TRUE(shownAsTab(page, main, m_screen));
+    EXPECT_EQ(messageTo(page, kSetMute), QStringLiteral("msg %1 0 0").arg(kSetMute));
+
+    // A login giving up now leaves the window to its tab; the key posted behind it shows both
+    // were handled, the key passed on exactly as it came.
+    const quint64 keyLParam = KeyMessageLParam(0x3F, false, false);
+    ASSERT_EQ(page.ask(post(main, kSysCommand, kClose, LAUNCHER_MARKER)), "post 1");
+    ASSERT_EQ(page.ask(post(main, kKeyDown, kF5, keyLParam)), "post 1");
+    EXPECT_EQ(messageTo(page, kKeyDown),
+              QStringLiteral("msg %1 %2 %3").arg(kKeyDown).arg(kF5).arg(keyLParam));
+    ASSERT_TRUE(m_vek->running());
+
+    // The caption's close button sits in the top-right corner.
+    ASSERT_TRUE(clickInWindow(maximised(main), {m_screen.width() - 10, 12}));
+    ASSERT_TRUE(answerYes(main));
+    EXPECT_TRUE(releasedAndClosed(page));
+    EXPECT_TRUE(m_vek->exitsCleanly());
+    // Let go before the main window went, so the page outlived it.
+    EXPECT_EQ(page.ask("iswindow " + page.id()), "iswindow 1");
+}
+
+TEST_F(MainWindow, ClosingTheShownOfTwoTabsReleasesItAndShowsTheOther) {
+    Agent alice("Alice", "Frame", true), bob("Bob", "Frame", true);
+    const WindowHandle main = mainWindowOf(alice);
+    ASSERT_NE(main, 0u) << m_vek->diagnostics().toStdString();
+    const QString copyData = QStringLiteral("copydata %1 ").arg(main);
+    ASSERT_EQ(numbersOf(alice.ask(copyData + "S1-alice 2000")).value(0), 1);
+    attachAsTab(alice, main, m_screen);
+    EXPECT_TRUE(shownAsTab(alice, main, m_screen));
+    ASSERT_EQ(numbersOf(bob.ask(copyData + "S1-bob 2000")).value(0), 1);
+    attachAsTab(bob, main, m_screen);
+    EXPECT_TRUE(shownAsTab(bob, main, m_screen)) << "the new tab";
+    EXPECT_TRUE(waitUntil([&] { return !mapped(alice); }, kReactionTimeoutMs)) << "the other tab is hidden";
+
+    // The strip starts 120 px past the title's width less 80 and its tabs are 189 px wide:
+    // x = 370 lies in the second tab for any title narrower than 140 px.
+    ASSERT_TRUE(clickInWindow(maximised(main), {370, 14}, 2));
+    ASSERT_TRUE(answerYes(main));
+    EXPECT_TRUE(releasedAndClosed(bob));
+    EXPECT_TRUE(shownAsTab(alice, main, m_screen)) << "the tab left";
+    EXPECT_TRUE(m_vek->running());
+}
+
+TEST_F(MainWindow, EndsWhenItsFirstLoginGivesUp) {
+    Agent login("Login", "Frame", true);
+    const WindowHandle main = mainWindowOf(login);
+    ASSERT_NE(main, 0u) << m_vek->diagnostics().toStdString();
+    ASSERT_FALSE(m_vek->diagnostic("page role for the main window").isEmpty());
+
+    QElapsedTimer sincePost;
+    sincePost.start();
+    ASSERT_EQ(login.ask(post(main, kSysCommand, kClose, LAUNCHER_MARKER)), "post 1");
+    EXPECT_TRUE(m_vek->exitsCleanly());
+    EXPECT_LT(sincePost.elapsed(), 2000);
+}
+
+TEST_F(MainWindow, AcceptsEachAccountOnceWhicheverProcessSendsIt) {
+    Agent first("Login 1", "Frame", true), second("Login 2", "Frame", true);
+    const WindowHandle main = mainWindowOf(first);
+    ASSERT_NE(main, 0u) << m_vek->diagnostics().toStdString();
+    const QString to = QStringLiteral("copydata %1 ").arg(main);
+
+    struct Case {
+        Agent& sender;
+        const char* account;
+        qint64 answer;
+    };
+    const Case cases[] = {
+        {first, "S1-alice", 1},
+        {first, "S1-alice", 0},
+        {second, "S1-alice", 0},
+        {second, "S2-alice", 1},
+        // Case matters: two accounts differing only in case are two accounts.
+        {first, "S1-Alice", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(numbersOf(c.sender.ask(to + c.account + " 2000")).value(0), c.answer) << c.account;
+    }
+    EXPECT_TRUE(m_vek->running());
+}
+
+}  // namespace
