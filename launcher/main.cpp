@@ -1,6 +1,9 @@
+#include "BrowserRuntime.h"
 #include "CMessageBox.h"
 #include "COraven3App.h"
 #include "COraven3Dlg.h"
+#include "CRenderHandler.h"
+#include "CefRuntime.h"
 #include "Version.h"
 #include "endpoints.h"
 #include "platform/netcheck.h"
@@ -36,8 +39,13 @@ int main(int argc, char** argv) {
     qCInfo(lcLauncher, "vek, installed version %d", Version::getVersion());
 
     std::unique_ptr<QApplication> application;
+    const CefMainArgs mainArgs{argc, argv};
+    // Start-up's own reference to the browser application object, for the whole start-up.
+    CefRefPtr<CRenderHandler> renderHandler;
     StartupServices services;
     services.startUserInterface = [&] {
+        // The browser engine draws with OpenGL contexts shared across windows.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         application = std::make_unique<QApplication>(argc, argv);
         application->setWindowIcon(QIcon(QStringLiteral(":/skin/128.png")));
     };
@@ -48,6 +56,12 @@ int main(int argc, char** argv) {
         return ShowMessageBox(nullptr, text, caption, type);
     };
     services.openInDefaultBrowser = openInDefaultBrowser;
+    services.runBrowserSubProcess = [&] {
+        renderHandler = new CRenderHandler;
+        return CefExecuteProcess(mainArgs, renderHandler, nullptr);
+    };
+    services.initialiseBrowserRuntime = [&] { InitialiseBrowserRuntime(mainArgs, renderHandler); };
+    services.shutdownBrowserRuntime = CefShutdown;
     services.runMainWindow = [&](const FeedResults& feeds) {
         // The window hides and shows itself; only its own shut-down ends the process.
         application->setQuitOnLastWindowClosed(false);
@@ -56,7 +70,9 @@ int main(int argc, char** argv) {
     };
 
     COraven3App app(argumentsOf(argc, argv), std::move(services));
-    if (app.InitInstance()) {
+    const bool runsLoop = app.InitInstance();
+    renderHandler = nullptr;
+    if (runsLoop) {
         application->exec();
     }
     return app.ExitInstance();

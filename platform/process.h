@@ -20,6 +20,11 @@ struct StartedProcess {
 StartedProcess startDetachedProcess(const QString& program, const QString& arguments,
                                     ProcessPriority priority);
 
+// The standard error of every program started from now on; -1 (the default) passes on this
+// process's own. A process whose own standard error has been taken over (the browser engine's
+// log) still gives the programs it starts the one it was given.
+void setStandardErrorForChildren(int descriptor);
+
 // False for a process that has ended (zombies included) and for pids that cannot name a process.
 bool isProcessAlive(qint64 pid);
 // Ends the process at once (SIGKILL). False when it could not be signalled.

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int kIdleNiceness = 19;
 
+std::atomic<int> g_childStandardError{-1};
+
 // Everything the child needs, built before fork: after it only async-signal-safe calls are
 // allowed, because another thread may have held the allocator's lock at the moment of fork.
 struct ChildPlan {
@@ -33,6 +36,7 @@ struct ChildPlan {
     std::vector<char*> argv;
     std::vector<char*> envp;
     bool idle = false;
+    int standardError = -1;
     int maxDescriptor = 0;
     struct sigaction defaultAction {};
     sigset_t emptyMask{};
@@ -61,6 +65,7 @@ void preparePlan(ChildPlan& plan, const QString& program, const QString& argumen
     plan.argv = pointersTo(plan.argumentStorage);
     plan.envp = pointersTo(plan.environmentStorage);
     plan.idle = priority == ProcessPriority::Idle;
+    plan.standardError = g_childStandardError.load();
     plan.maxDescriptor = static_cast<int>(std::clamp<long>(sysconf(_SC_OPEN_MAX), 3, INT_MAX));
     plan.defaultAction.sa_handler = SIG_DFL;
     sigemptyset(&plan.defaultAction.sa_mask);
@@ -86,6 +91,9 @@ void closeInheritedDescriptorsOnExec(int maxDescriptor) {
         sigaction(signal, &plan.defaultAction, nullptr);
     }
     sigprocmask(SIG_SETMASK, &plan.emptyMask, nullptr);
+    if (plan.standardError >= 0) {
+        dup2(plan.standardError, STDERR_FILENO);
+    }
     closeInheritedDescriptorsOnExec(plan.maxDescriptor);
     // A session of its own: Ctrl+C or a closed terminal must not end an update half-way.
     setsid();
@@ -150,6 +158,10 @@ StartedProcess startDetachedProcess(const QString& program, const QString& argum
     }
     std::thread(reap, pid).detach();
     return {pid, 0};
+}
+
+void setStandardErrorForChildren(int descriptor) {
+    g_childStandardError.store(descriptor);
 }
 
 bool isProcessAlive(qint64 pid) {

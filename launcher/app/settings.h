@@ -56,6 +56,7 @@ inline constexpr QStringView kMachineKey = u"Software\\Vantor\\Halvard\\vek";
 inline constexpr QStringView kDataFolder = u"VantorKestrel";
 inline constexpr QStringView kBrowserCacheFolder = u"vek/cache";
 inline constexpr QStringView kBrowserLogFile = u"vek/debug.log";
+inline constexpr QStringView kBrowserUserDataFolder = u"vek/User Data";
 inline constexpr QStringView kDumpFolder = u"Vantor/dump";
 inline constexpr QStringView kUserStatisticFolder = u"Vantor/Halvard";
 inline constexpr QStringView kRemoteConfigFile = u"Configvek.htm";
