@@ -76,7 +76,6 @@ CefRefPtr<BrowserImpl> BrowserImpl::Create(CefRefPtr<CefClient> client, QWidget*
     browser->m_view = view;
     browser->m_page = new CefPage(profile, browser.get(), view);
     view->setPage(browser->m_page);
-    view->setContextMenuPolicy(Qt::DefaultContextMenu);
     if (!bounds.isEmpty()) {
         view->setGeometry(bounds);
     }

@@ -41,6 +41,10 @@ QByteArray MergeChromiumFlags(const QByteArray& existing, const QStringList& fla
         if (word.contains(' ') || word.contains('\t')) {
             word = '"' + word + '"';
         }
+        // A launcher started by another inherits its flags; they are not repeated.
+        if ((' ' + merged + ' ').contains(' ' + word + ' ')) {
+            continue;
+        }
         if (!merged.isEmpty()) {
             merged += ' ';
         }

@@ -14,6 +14,6 @@
 // settings ask for.
 QStringList ChromiumFlags(const QList<QPair<QString, QString>>& switches, const CefSettings& settings);
 
-// The flags appended to what the variable held already (a user's own flags stay); a flag whose
-// value holds a blank is quoted, which is the variable's only quoting.
+// The flags appended to what the variable held already (a user's own flags stay), each flag
+// once; a flag whose value holds a blank is quoted, which is the variable's only quoting.
 QByteArray MergeChromiumFlags(const QByteArray& existing, const QStringList& flags);
