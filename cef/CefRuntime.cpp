@@ -32,7 +32,8 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
     StartRuntimeLog(settings.log_file);
-    return CreateProcessProfile(settings) != nullptr;
+    PrepareProcessProfile(settings);
+    return true;
 }
 
 void CefShutdown() {

@@ -9,9 +9,10 @@
 int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, void* windowsSandboxInfo);
 
 // Prepares the engine of this process: the application's switches and the settings become the
-// engine's flags, and one profile on `cache_path` serves every browser of the process. Call
-// after the QApplication exists and before the first browser. False without an application.
-// The engine itself starts with the first browser; should it fail then, the process ends.
+// engine's flags, and one profile on `cache_path` will serve every browser of the process.
+// Call after the QApplication exists and before the first browser. False without an
+// application. The engine itself starts with the first browser, so a process that shows no
+// page never starts it; should it fail then, the process ends.
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> application,
                    void* windowsSandboxInfo);
 

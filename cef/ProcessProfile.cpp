@@ -12,6 +12,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <optional>
+
 namespace {
 
 uint32_t eventFlagsOf(Qt::KeyboardModifiers modifiers) {
@@ -61,6 +63,7 @@ public:
     }
 };
 
+std::optional<CefSettings> g_settings;
 QWebEngineProfile* g_profile = nullptr;
 BrowserKeyFilter* g_keyFilter = nullptr;
 
@@ -79,10 +82,15 @@ QString absolute(const QString& path) {
 
 }  // namespace
 
-QWebEngineProfile* CreateProcessProfile(const CefSettings& settings) {
-    if (g_profile) {
+void PrepareProcessProfile(const CefSettings& settings) {
+    g_settings = settings;
+}
+
+QWebEngineProfile* ProcessProfile() {
+    if (g_profile || !g_settings) {
         return g_profile;
     }
+    const CefSettings& settings = *g_settings;
     // A named profile keeps its files; the engine's default one would forget every login.
     g_profile = new QWebEngineProfile(QStringLiteral("browser"));
     const QString storage = absolute(settings.cache_path);
@@ -111,11 +119,8 @@ QWebEngineProfile* CreateProcessProfile(const CefSettings& settings) {
     return g_profile;
 }
 
-QWebEngineProfile* ProcessProfile() {
-    return g_profile;
-}
-
 void ReleaseProcessProfile() {
+    g_settings.reset();
     if (g_keyFilter) {
         if (QCoreApplication* application = QCoreApplication::instance()) {
             application->removeEventFilter(g_keyFilter);

@@ -7,9 +7,11 @@ class QWebEngineProfile;
 // Internal to cef/: the one profile every browser of the process shares, so cookies set in one
 // browser (a finished external-account login) are seen by the others at once.
 
-// Creates it on the settings' cache folder, with what every launcher page relies on; also
-// starts watching the keys and downloads of the process's browsers.
-QWebEngineProfile* CreateProcessProfile(const CefSettings& settings);
-// Null before CreateProcessProfile and after ReleaseProcessProfile.
+// Remembers the settings the profile is made with. The engine itself starts with the profile,
+// when the first browser is created: a process that shows no page never pays for it.
+void PrepareProcessProfile(const CefSettings& settings);
+// Made on first use on the settings' cache folder, with what every launcher page relies on;
+// also starts watching the keys and downloads of the process's browsers. Null when not
+// prepared, and after ReleaseProcessProfile.
 QWebEngineProfile* ProcessProfile();
 void ReleaseProcessProfile();
