@@ -31,6 +31,11 @@ QStringList ChromiumFlags(const QList<QPair<QString, QString>>& switches, const 
         flags << "--enable-logging"
               << QStringLiteral("--log-level=%1").arg(engineLogLevel(settings.log_severity));
     }
+    // Without the sandbox nothing is ever forked from the unsandboxed zygote (the helpers that
+    // would use it start directly), so it would only cost memory and start-up time.
+    if (settings.no_sandbox) {
+        flags << "--no-unsandboxed-zygote";
+    }
     return flags;
 }
 

@@ -7,6 +7,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -76,6 +80,29 @@ void dispatchDownload(QWebEngineDownloadRequest* download) {
     download->cancel();
 }
 
+// True when the application's shared GL context runs on a software rasteriser.
+bool softwareGl() {
+    QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (!shared) {
+        return false;
+    }
+    QOffscreenSurface surface;
+    surface.setFormat(shared->format());
+    surface.create();
+    if (!shared->makeCurrent(&surface)) {
+        return false;
+    }
+    const auto* text = reinterpret_cast<const char*>(shared->functions()->glGetString(GL_RENDERER));
+    const QByteArray renderer = QByteArray(text ? text : "").toLower();
+    shared->doneCurrent();
+    for (const char* software : {"llvmpipe", "softpipe", "software rasterizer", "swiftshader", "swrast"}) {
+        if (renderer.contains(software)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString absolute(const QString& path) {
     return path.isEmpty() ? path : QDir(path).absolutePath();
 }
@@ -91,6 +118,12 @@ QWebEngineProfile* ProcessProfile() {
         return g_profile;
     }
     const CefSettings& settings = *g_settings;
+    // On a software rasteriser the engine gives pages no GPU feature anyway (no WebGL, software
+    // canvas and compositing); drawing its views in software too shows the same pixels with
+    // far less memory and a faster first page. Read by the engine when it starts, just below.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && softwareGl()) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
     // A named profile keeps its files; the engine's default one would forget every login.
     g_profile = new QWebEngineProfile(QStringLiteral("browser"));
     const QString storage = absolute(settings.cache_path);

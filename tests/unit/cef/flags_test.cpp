@@ -25,6 +25,12 @@ TEST(ChromiumFlags, LeaveLoggingAloneUnlessAsked) {
     EXPECT_EQ(ChromiumFlags({}, verbose), (QStringList{"--enable-logging", "--log-level=0"}));
 }
 
+TEST(ChromiumFlags, WithoutTheSandboxNoUnsandboxedZygoteIsKept) {
+    CefSettings settings;
+    settings.no_sandbox = 1;
+    EXPECT_EQ(ChromiumFlags({}, settings), QStringList{"--no-unsandboxed-zygote"});
+}
+
 TEST(ChromiumFlags, MergeAfterTheUsersOwnAndQuoteBlanks) {
     EXPECT_EQ(MergeChromiumFlags("--disable-gpu ", {"--lang=zh-CN", "--user-data-dir=/a b/c"}),
               QByteArray("--disable-gpu --lang=zh-CN \"--user-data-dir=/a b/c\""));
