@@ -123,8 +123,8 @@ END {
     }
     printf "%-12s %10.2f %10.2f %10.2f %11.2f\n", "layer/plain", c["layer"] / c["plain"], e["layer"] / e["plain"],
            p["layer"] / p["plain"], (u["layer"] > 0 && u["plain"] > 0) ? u["layer"] / u["plain"] : 0
-    print "create ms: the browser is created -> its page has loaded (the layer starts its engine before, in"
-    print "  InitialiseBrowserRuntime; the plain program with its view, so only engine ms compares the two)"
+    print "create ms: the browser is created -> its page has loaded (the layer's engine is started before, by"
+    print "  asking for its profile; the plain program's with its view, so only engine ms compares the two)"
     print "engine ms: the first engine object -> the page has loaded"
     print "PSS: summed over the program and its engine helpers, 2 s after the load"
     print "unique: the same processes, each physical page counted once (root only; 0 otherwise)"
