@@ -16,6 +16,9 @@ namespace {
 const QByteArray kClient = build_settings::clientHost;
 const QByteArray kPortal = build_settings::portalHost;
 const QByteArray kFile = "0123456789abcdef";
+// A page command as a server writes it: a literal "|", UTF-8 escaped.
+const QString kCommand = QStringLiteral("app:loadgame?s1-%E5%BC%A0|http://127.0.0.1:18401/game.htm");
+const QByteArray kDisposition = "attachment; filename=\"a.txt\"";
 
 struct Reply {
     int status = -1;
@@ -135,6 +138,8 @@ struct ModeCase {
     QByteArray contentLength;  // empty: none sent
     bool chunked;
     QByteArray body;
+    QByteArray header = {};  // one more header the mode adds, lower case, and its value
+    QByteArray headerValue = {};
 };
 
 TEST_F(SimulatorTest, EachModeShowsOnTheWire) {
@@ -147,6 +152,8 @@ TEST_F(SimulatorTest, EachModeShowsOnTheWire) {
         {"client", "short", {}, 0, 200, "16", false, kFile.left(8)},
         {"client", "slow", {}, kDelayMs, 200, "16", false, kFile},
         {"portal", "500", {}, 0, 200, "16", false, kFile},
+        {"client", "redirect", kCommand, 0, 302, "0", false, "", "location", kCommand.toUtf8()},
+        {"", "attachment", {}, 0, 200, "16", false, kFile, "content-disposition", kDisposition},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(("rule " + c.mode + " for role '" + c.ruleRole + "'").toStdString());
@@ -158,6 +165,9 @@ TEST_F(SimulatorTest, EachModeShowsOnTheWire) {
         EXPECT_EQ(reply.headers.value("content-length"), c.contentLength);
         EXPECT_EQ(reply.headers.value("transfer-encoding") == "chunked", c.chunked);
         EXPECT_EQ(c.chunked ? dechunk(reply.body) : reply.body, c.body);
+        if (!c.header.isEmpty()) {
+            EXPECT_EQ(reply.headers.value(c.header), c.headerValue);
+        }
         // Eight pieces, each after a delay: anything under seven delays was not paced.
         EXPECT_GE(clock.elapsed(), 7 * c.delayMs);
         m_simulator.reset();
@@ -184,6 +194,8 @@ TEST_F(SimulatorTest, RefusesMalformedRulesAndKeepsRunningUnlogged) {
         R"({"path":"/x","mode":"slow","delayMs":-1})",
         R"({"path":"/x","mode":"500","delay":5})",
         R"({"path":"/x","mode":"body"})",
+        R"({"path":"/x","mode":"redirect"})",
+        R"({"path":"/x","mode":"redirect","body":"/y\r\nSet-Cookie: a=1"})",
     };
     for (const QByteArray& rule : rules) {
         EXPECT_EQ(m_simulator.control("/__sim/behaviour", rule), 400) << rule.toStdString();
@@ -198,6 +210,8 @@ TEST(SimulatorOptions, RefusesAddressesItMustNotListenOn) {
         {"--client", "0.0.0.0:18401"},
         {"--external-login", "localhost:18401"},
         {"--community", build_settings::clientHost},
+        {"--https-port", "0"},
+        {"--https-port", QString(build_settings::clientHost).section(':', 1)},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());

@@ -11,13 +11,15 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Mode>, 7> kModes = {{{"normal", Mode::Normal},
+constexpr std::array<std::pair<std::string_view, Mode>, 9> kModes = {{{"normal", Mode::Normal},
                                                                       {"404", Mode::NotFound},
                                                                       {"500", Mode::ServerError},
                                                                       {"chunked", Mode::Chunked},
                                                                       {"short", Mode::Short},
                                                                       {"slow", Mode::Slow},
-                                                                      {"body", Mode::Body}}};
+                                                                      {"body", Mode::Body},
+                                                                      {"redirect", Mode::Redirect},
+                                                                      {"attachment", Mode::Attachment}}};
 constexpr int kLongestDelayMs = 60'000;
 
 Json::Value parseJson(const std::string& text) {
@@ -68,8 +70,13 @@ Rule ruleFrom(const Json::Value& object) {
     rule.mode = known->second;
     if (object.isMember("body")) {
         rule.body = stringMember(object, "body");
-    } else if (rule.mode == Mode::Body) {
-        throw std::invalid_argument("mode \"body\" needs a \"body\"");
+    } else if (rule.mode == Mode::Body || rule.mode == Mode::Redirect) {
+        throw std::invalid_argument("mode \"" + mode + "\" needs a \"body\"");
+    }
+    // A line break would let the rule write headers of its own.
+    if (rule.mode == Mode::Redirect &&
+        (rule.body->empty() || rule.body->find_first_of("\r\n") != std::string::npos)) {
+        throw std::invalid_argument("a redirect's \"body\" is one line, the address to go to");
     }
     if (object.isMember("delayMs")) {
         const Json::Value& delay = object["delayMs"];

@@ -9,12 +9,13 @@
 #include <vector>
 
 // How a path misbehaves, so tests can drive the launcher through the publisher's failures.
-enum class Mode { Normal, NotFound, ServerError, Chunked, Short, Slow, Body };
+enum class Mode { Normal, NotFound, ServerError, Chunked, Short, Slow, Body, Redirect, Attachment };
 
 struct Rule {
     std::string role;  // empty: every role
     std::string path;  // without the query
     Mode mode = Mode::Normal;
+    // The answer's bytes; for Redirect, the Location it sends.
     std::optional<std::string> body;
     std::chrono::milliseconds delay{200};
 };

@@ -13,17 +13,21 @@
 
 namespace {
 
+int parsePort(const std::string& where, std::string_view text) {
+    int port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) {
+        throw std::invalid_argument(where + ": not a port number");
+    }
+    return port;
+}
+
 ListenAddress parseListenAddress(std::string_view flag, std::string_view text) {
     const std::string where = std::string(flag) + " " + std::string(text);
     ListenAddress address{std::string(text), 80};
     if (const auto colon = text.rfind(':'); colon != std::string_view::npos) {
         address.host = std::string(text.substr(0, colon));
-        const std::string_view port = text.substr(colon + 1);
-        const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), address.port);
-        if (error != std::errc() || end != port.data() + port.size() || address.port < 1 ||
-            address.port > 65535) {
-            throw std::invalid_argument(where + ": not a port number");
-        }
+        address.port = parsePort(where, text.substr(colon + 1));
     }
     in_addr ip{};
     if (inet_pton(AF_INET, address.host.c_str(), &ip) != 1 || (ntohl(ip.s_addr) >> 24) != 127) {
@@ -43,8 +47,11 @@ Options parseOptions(int argc, char** argv) {
     std::array<std::string, kRoles.size()> given = {build_settings::clientHost, build_settings::communityHost,
                                                     build_settings::portalHost,
                                                     build_settings::externalLoginHost};
-    std::map<std::string, std::string*, std::less<>> targets = {
-        {"--content", &contentDir}, {"--log", &options.logFile}, {"--behaviours", &options.behavioursFile}};
+    std::string httpsPort;
+    std::map<std::string, std::string*, std::less<>> targets = {{"--content", &contentDir},
+                                                                {"--log", &options.logFile},
+                                                                {"--behaviours", &options.behavioursFile},
+                                                                {"--https-port", &httpsPort}};
     for (std::size_t r = 0; r < kRoles.size(); ++r) {
         targets.emplace("--" + std::string(kRoles[r]), &given[r]);
     }
@@ -69,6 +76,14 @@ Options parseOptions(int argc, char** argv) {
         const auto [owner, fresh] = taken.try_emplace({options.listen[r].host, options.listen[r].port}, flag);
         if (!fresh) {
             throw std::invalid_argument(flag + " " + given[r] + ": already taken by " + owner->second);
+        }
+    }
+    if (!httpsPort.empty()) {
+        const std::string where = "--https-port " + httpsPort;
+        options.httpsPort = parsePort(where, httpsPort);
+        if (const auto owner = taken.find({options.listen[0].host, options.httpsPort});
+            owner != taken.end()) {
+            throw std::invalid_argument(where + ": already taken by " + owner->second);
         }
     }
     return options;

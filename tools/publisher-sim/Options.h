@@ -17,6 +17,8 @@ struct Options {
     std::string behavioursFile;
     // In the order of kRoles.
     std::array<ListenAddress, kRoles.size()> listen;
+    // The client role once more over HTTPS, on the client's address at this port; 0 for none.
+    int httpsPort = 0;
 };
 
 // Reads the command line over the build's defaults. Throws std::invalid_argument with a

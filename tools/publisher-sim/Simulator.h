@@ -25,11 +25,18 @@ public:
 
     // Binds every role's address; on failure returns why, with nothing left running.
     std::optional<std::string> bind(const std::array<ListenAddress, kRoles.size()>& addresses);
+    // The client role once more, over HTTPS with a self-signed certificate for the address's
+    // host; call after bind(). On failure returns why, with nothing left running.
+    std::optional<std::string> bindHttps(const ListenAddress& address);
     void start();
     // Returns once every server has finished its requests.
     void stop();
 
 private:
+    // Serves `role` on the address; on failure returns why (`what` names the listener), with
+    // nothing left running.
+    std::optional<std::string> listenAs(std::unique_ptr<httplib::Server> server, const std::string& role,
+                                        const ListenAddress& address, const std::string& what);
     void answer(const std::string& role, const httplib::Request& request, httplib::Response& response);
     void serve(const std::string& role, const httplib::Request& request, httplib::Response& response);
 

@@ -63,7 +63,11 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     Simulator simulator(options.contentDir, behaviours, log);
-    if (const auto failure = simulator.bind(options.listen)) {
+    std::optional<std::string> failure = simulator.bind(options.listen);
+    if (!failure && options.httpsPort != 0) {
+        failure = simulator.bindHttps({options.listen[0].host, options.httpsPort});
+    }
+    if (failure) {
         std::cerr << "publisher-sim: " << *failure << std::endl;
         return kCannotListen;
     }
