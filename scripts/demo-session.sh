@@ -187,8 +187,32 @@ main_window() {
     rm -rf "$dir"
 }
 
+# The launcher's browser layer with its real clients, hosted by the browser agent (a test
+# program) until the login and page windows use them: a game page in the game page's view, and
+# the login page's client handing over a page command the page sends by script.
+browser_layer() {
+    local agent="$top/build/tests/programs/browser-agent" log
+    echo "== the browser layer: a game page, and a login page's command"
+    log="$out/04-browser-game.log"
+    (sleep 8; echo quit) | "$agent" game "http://127.0.0.1:18401/browser/fullscreen.htm" >"$log" 2>&1 &
+    local pid=$!
+    for _ in $(seq 60); do
+        grep -q '^loaded' "$log" && break
+        sleep 0.1
+    done
+    sleep 1
+    shot 04-browser-game
+    wait "$pid" || true
+    grep -E '^(BrowserCreated|loaded)' "$log" | sed 's/^/   /'
+    echo "   (the game page in its view: screenshot 04-browser-game.png)"
+    log="$out/05-browser-login.log"
+    (sleep 6; echo quit) | "$agent" login "http://127.0.0.1:18401/browser/commands.htm?how=script" >"$log" 2>&1 || true
+    grep -E '^handover' "$log" | sed 's/^/   /'
+}
+
 start_simulator
 main_window
+browser_layer
 run_vek 02-browser-sub-process "--type=renderer"
 stop_simulator
 run_vek 03-no-network "/vekD"
