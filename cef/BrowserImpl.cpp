@@ -109,10 +109,6 @@ QList<CefRefPtr<BrowserImpl>> BrowserImpl::Open() {
     return openBrowsers();
 }
 
-bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) const {
-    return that && that->GetIdentifier() == m_identifier;
-}
-
 CefRefPtr<CefFrame> BrowserImpl::GetMainFrame() {
     return FrameAt(true, m_page ? m_page->url() : QUrl());
 }

@@ -28,7 +28,6 @@ public:
     // CefBrowser methods:
     CefRefPtr<CefBrowserHost> GetHost() override { return this; }
     int GetIdentifier() const override { return m_identifier; }
-    bool IsSame(CefRefPtr<CefBrowser> that) const override;
     bool IsPopup() const override { return m_popup; }
     CefRefPtr<CefFrame> GetMainFrame() override;
     void Reload() override;

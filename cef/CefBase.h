@@ -16,7 +16,6 @@ public:
     // True when this was the last reference and the object is gone.
     virtual bool Release() const = 0;
     virtual bool HasOneRef() const = 0;
-    virtual bool HasAtLeastOneRef() const = 0;
 
 protected:
     virtual ~CefBaseRefCounted() = default;
@@ -28,7 +27,6 @@ public:
     void AddRef() const { m_count.fetch_add(1, std::memory_order_relaxed); }
     bool Release() const { return m_count.fetch_sub(1, std::memory_order_acq_rel) == 1; }
     bool HasOneRef() const { return m_count.load(std::memory_order_acquire) == 1; }
-    bool HasAtLeastOneRef() const { return m_count.load(std::memory_order_acquire) >= 1; }
 
 private:
     mutable std::atomic<int> m_count{0};
@@ -49,9 +47,6 @@ public:                                                 \
     }                                                   \
     bool HasOneRef() const override {                   \
         return ref_count_.HasOneRef();                  \
-    }                                                   \
-    bool HasAtLeastOneRef() const override {            \
-        return ref_count_.HasAtLeastOneRef();           \
     }                                                   \
                                                         \
 private:                                                \

@@ -33,7 +33,6 @@ public:
     virtual CefRefPtr<CefBrowserHost> GetHost() = 0;
     // Unique in the process, from 1 up.
     virtual int GetIdentifier() const = 0;
-    virtual bool IsSame(CefRefPtr<CefBrowser> that) const = 0;
     virtual bool IsPopup() const = 0;
     virtual CefRefPtr<CefFrame> GetMainFrame() = 0;
     virtual void Reload() = 0;

@@ -14,8 +14,6 @@ public:
     void AppendSwitchWithValue(const CefString& name, const CefString& value) {
         m_switches.append({name, value});
     }
-    bool HasSwitch(const CefString& name) const;
-    CefString GetSwitchValue(const CefString& name) const;
     const QList<QPair<CefString, CefString>>& switches() const { return m_switches; }
 
 private:
