@@ -9,6 +9,8 @@ namespace folders {
 QString documents();
 // Per-user local application data: $XDG_DATA_HOME (~/.local/share).
 QString localAppData();
+// The user's Internet favourites: ~/Favorites, created when missing; empty when it cannot be.
+QString favorites();
 // The temporary folder: $TMPDIR or /tmp.
 QString temp();
 // Full path of the running program's file.

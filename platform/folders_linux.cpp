@@ -14,6 +14,11 @@ QString localAppData() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+QString favorites() {
+    const QString folder = QDir::homePath() + QStringLiteral("/Favorites");
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
 QString temp() {
     QString path = QDir::tempPath();
     while (path.size() > 1 && path.endsWith('/')) {
