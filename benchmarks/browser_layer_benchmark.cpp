@@ -6,12 +6,13 @@
 // minimal program that leaves every engine default alone.
 //
 //   browser_layer_benchmark --mode=layer|plain [--settle-ms=N] [--timeout-ms=N]
-//                           [--scene-graph=software|auto] [--http-cache-max=BYTES]
+//                           [--scene-graph=software] [--http-cache-max=BYTES]
 //                           [--attribute=Name=0|1 ...] [--probe] [--screenshot=FILE]
 //
 // --scene-graph, --http-cache-max and --attribute try a setting on the layer before its engine
-// or its browser exists, so that a candidate can be measured before the layer adopts it
-// ("auto": software composition when the GL is a software rasteriser). Engine switches to try
+// or its browser exists, so that a candidate can be measured before the layer adopts it (the
+// layer already composes in software when the GL is a software rasteriser; "software" forces
+// it on any GL). Engine switches to try
 // go into QTWEBENGINE_CHROMIUM_FLAGS, which the layer keeps and adds its own to. --probe and
 // --screenshot run after the measurement: what the page can still do, and what it looks like.
 //
@@ -35,9 +36,6 @@
 #include <QHostAddress>
 #include <QMap>
 #include <QMouseEvent>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QScreen>
@@ -164,8 +162,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.timeoutMs = timeout->toInt();
         } else if (auto sceneGraph = valueOf("--scene-graph")) {
             options.sceneGraph = *sceneGraph;
-            if (options.sceneGraph != "software" && options.sceneGraph != "auto") {
-                std::fprintf(stderr, "--scene-graph is software or auto\n");
+            if (options.sceneGraph != "software") {
+                std::fprintf(stderr, "--scene-graph is software\n");
                 return std::nullopt;
             }
         } else if (auto screenshot = valueOf("--screenshot")) {
@@ -471,34 +469,9 @@ void probe(QWebEngineView* view, std::function<void(QByteArray)> done) {
 
 // ---- how the views are composed ----
 
-// True when the GL that the application's shared context runs on is a software rasteriser:
-// the engine then turns every GPU feature off for pages (no WebGL, software compositing), and
-// only the views' own composition still goes through GL.
-bool softwareGl() {
-    QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-    if (!shared) {
-        return false;
-    }
-    QOffscreenSurface surface;
-    surface.setFormat(shared->format());
-    surface.create();
-    if (!shared->makeCurrent(&surface)) {
-        return false;
-    }
-    const auto* text = reinterpret_cast<const char*>(shared->functions()->glGetString(GL_RENDERER));
-    const QByteArray renderer = QByteArray(text ? text : "").toLower();
-    shared->doneCurrent();
-    for (const char* software : {"llvmpipe", "softpipe", "software rasterizer", "swiftshader", "swrast"}) {
-        if (renderer.contains(software)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Before the engine's first object: the engine reads the choice when it starts.
 void chooseSceneGraph(const QByteArray& choice) {
-    if (choice == "software" || (choice == "auto" && softwareGl())) {
+    if (choice == "software") {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
 }

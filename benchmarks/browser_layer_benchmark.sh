@@ -10,7 +10,7 @@
 #       both modes find the engine's files in the page cache
 #   -b  build folder (build/ of this checkout)
 #   -l  engine switches to try on the layer (they join the launcher's own)
-#   -a  an argument for the layer's runs, e.g. -a --scene-graph=auto (see the program's source)
+#   -a  an argument for the layer's runs, e.g. -a --scene-graph=software (see the program's source)
 #   -p  engine switches for the plain program
 #   -r  print every run's line as well
 #
