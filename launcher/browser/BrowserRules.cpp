@@ -11,6 +11,13 @@ QString ErrorDocumentAddress(const QString& failedUrl, const QString& errorText,
            QString::fromLatin1(ErrorDocument(failedUrl, errorText, errorCode).toUtf8().toBase64());
 }
 
+void ShowErrorDocument(CefRefPtr<CefFrame> frame, cef_errorcode_t errorCode, const QString& errorText,
+                       const QString& failedUrl) {
+    if (errorCode != ERR_ABORTED) {
+        frame->LoadURL(ErrorDocumentAddress(failedUrl, errorText, errorCode));
+    }
+}
+
 void EmptyPageContextMenu(CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuModel> model) {
     if ((params->GetTypeFlags() & (CM_TYPEFLAG_PAGE | CM_TYPEFLAG_FRAME)) != 0 && model->GetCount() > 0) {
         model->Clear();

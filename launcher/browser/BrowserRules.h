@@ -14,5 +14,10 @@ QString ErrorDocument(const QString& failedUrl, const QString& errorText, int er
 // addresses the launcher watches for.
 QString ErrorDocumentAddress(const QString& failedUrl, const QString& errorText, int errorCode);
 
+// Shows the error document in place of the frame that failed; a load that was cancelled (by
+// a new navigation, or one that became a download) is no error and shows nothing.
+void ShowErrorDocument(CefRefPtr<CefFrame> frame, cef_errorcode_t errorCode, const QString& errorText,
+                       const QString& failedUrl);
+
 // A page's context menu is emptied, so none opens, when the page or a frame is under the mouse.
 void EmptyPageContextMenu(CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuModel> model);

@@ -85,9 +85,7 @@ void CBrowserHandler::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFram
 void CBrowserHandler::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, cef_errorcode_t errorCode,
                                   const CefString& errorText, const CefString& failedUrl) {
     // The player sees why the login page is missing rather than an empty window.
-    if (errorCode != ERR_ABORTED) {
-        frame->LoadURL(ErrorDocumentAddress(failedUrl, errorText, errorCode));
-    }
+    ShowErrorDocument(frame, errorCode, errorText, failedUrl);
 }
 
 bool CBrowserHandler::OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,

@@ -37,11 +37,7 @@ void ClientHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
 
 void ClientHandler::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, cef_errorcode_t errorCode,
                                 const CefString& errorText, const CefString& failedUrl) {
-    // A load that was cancelled (by a new navigation, or one that became a download) is no error.
-    if (errorCode == ERR_ABORTED) {
-        return;
-    }
-    frame->LoadURL(ErrorDocumentAddress(failedUrl, errorText, errorCode));
+    ShowErrorDocument(frame, errorCode, errorText, failedUrl);
 }
 
 void ClientHandler::OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,

@@ -414,10 +414,7 @@ void COraven3Dlg::ShutDown() {
     m_muteTimer.stop();
     m_noticeTimer.stop();
     for (WindowHandle tab : std::as_const(m_tabWindows)) {
-        // Hidden before it leaves: a window manager would frame a shown top-level at once.
-        ShowWindow(tab, false);
-        SetParentWindow(tab, 0, pageRect().topLeft());
-        PostMessage(tab, WM_SYSCOMMAND, SC_CLOSE, 0);
+        releasePage(tab);
     }
     m_trayIcon.Delete();
     // As a posted quit: whatever runs now (a message box, a menu) ends first.
@@ -469,16 +466,19 @@ void COraven3Dlg::showNotice() {
     m_notice = m_services.createNotice(this);
 }
 
-QList<MenuItem> COraven3Dlg::SystemMenu() const {
+// Read afresh each time a menu opens: another launcher's settings dialog may have changed it.
+QString COraven3Dlg::bossKeyText() const {
     QString file;
     GetProgramFilePath(file, settings::kStatisticFile);
-    return SystemMenuItems(HotkeyText(ReadHotkey(file, settings::program::kBossKey)));
+    return HotkeyText(ReadHotkey(file, settings::program::kBossKey));
+}
+
+QList<MenuItem> COraven3Dlg::SystemMenu() const {
+    return SystemMenuItems(bossKeyText());
 }
 
 QList<MenuItem> COraven3Dlg::TrayMenu() const {
-    QString file;
-    GetProgramFilePath(file, settings::kStatisticFile);
-    return TrayMenuItems(HotkeyText(ReadHotkey(file, settings::program::kBossKey)));
+    return TrayMenuItems(bossKeyText());
 }
 
 int COraven3Dlg::TrackPopupMenu(const QList<MenuItem>& items, QPoint globalPos, bool alignBottomRight) {

@@ -156,6 +156,9 @@ private:
     bool inStrip(QPoint point) const;
     void hoverTo(QPoint point, bool leftButtonDown);
     void leaveStrip();
+    // Lets a tab's frame go and tells it to close.
+    void releasePage(WindowHandle page);
+    QString bossKeyText() const;
     void forgetPendingLogin();
     void endPendingLogin();
 

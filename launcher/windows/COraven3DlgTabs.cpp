@@ -78,6 +78,10 @@ void COraven3Dlg::CloseTab(int tab) {
     ShowPage(m_currentTab);
     update(TabRect(m_titleOffset, 0).united(TabRect(m_titleOffset, tabCount())));
     updateMinimumSize();
+    releasePage(page);
+}
+
+void COraven3Dlg::releasePage(WindowHandle page) {
     // Hidden before it leaves: a window manager would frame a shown top-level at once.
     ShowWindow(page, false);
     SetParentWindow(page, 0, pageRect().topLeft());
