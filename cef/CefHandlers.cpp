@@ -25,6 +25,10 @@ bool CefRequestHandler::OnCertificateError(CefRefPtr<CefBrowser>, cef_errorcode_
 
 void CefDisplayHandler::OnFullscreenModeChange(CefRefPtr<CefBrowser>, bool) {}
 
+void CefDisplayHandler::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&) {}
+
+void CefDisplayHandler::OnTitleChange(CefRefPtr<CefBrowser>, const CefString&) {}
+
 void CefContextMenuHandler::OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
                                                 CefRefPtr<CefContextMenuParams>, CefRefPtr<CefMenuModel>) {}
 

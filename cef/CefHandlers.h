@@ -45,6 +45,10 @@ class CefDisplayHandler : public virtual CefBaseRefCounted {
 public:
     // The page went into or out of fullscreen; the engine does not resize any window for it.
     virtual void OnFullscreenModeChange(CefRefPtr<CefBrowser> browser, bool fullscreen);
+    // The main frame's address or the page's title changed.
+    virtual void OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                 const CefString& url);
+    virtual void OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString& title);
 };
 
 class CefContextMenuHandler : public virtual CefBaseRefCounted {

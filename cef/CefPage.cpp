@@ -49,6 +49,16 @@ CefPage::CefPage(QWebEngineProfile* profile, BrowserImpl* browser, QObject* pare
     connect(this, &QWebEnginePage::loadingChanged, this, &CefPage::onLoadingChanged);
     connect(this, &QWebEnginePage::certificateError, this, &CefPage::onCertificateError);
     connect(this, &QWebEnginePage::fullScreenRequested, this, &CefPage::onFullScreenRequested);
+    connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (const CefRefPtr<CefDisplayHandler> handler = m_browser->client()->GetDisplayHandler()) {
+            handler->OnAddressChange(m_browser.get(), m_browser->GetMainFrame(), ToCefString(url));
+        }
+    });
+    connect(this, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
+        if (const CefRefPtr<CefDisplayHandler> handler = m_browser->client()->GetDisplayHandler()) {
+            handler->OnTitleChange(m_browser.get(), title);
+        }
+    });
     connect(this, &QWebEnginePage::windowCloseRequested, this, [this] { m_browser->OnCloseRequested(); });
     connect(this, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest& request) { m_browser->OnNewWindowRequested(request); });

@@ -111,6 +111,12 @@ QString absolute(const QString& path) {
 
 void PrepareProcessProfile(const CefSettings& settings) {
     g_settings = settings;
+    // Installed now, before any window of the process exists: a window's own key filter,
+    // installed later, then runs first and sees keys before the page does.
+    if (!g_keyFilter) {
+        g_keyFilter = new BrowserKeyFilter;
+        QCoreApplication::instance()->installEventFilter(g_keyFilter);
+    }
 }
 
 QWebEngineProfile* ProcessProfile() {
@@ -147,8 +153,6 @@ QWebEngineProfile* ProcessProfile() {
     pages->setAttribute(QWebEngineSettings::PluginsEnabled, false);
 
     QObject::connect(g_profile, &QWebEngineProfile::downloadRequested, g_profile, dispatchDownload);
-    g_keyFilter = new BrowserKeyFilter;
-    QCoreApplication::instance()->installEventFilter(g_keyFilter);
     return g_profile;
 }
 

@@ -1,13 +1,17 @@
 #include "BrowserRuntime.h"
+#include "CLoginBkDlg.h"
+#include "CMainFrame.h"
 #include "CMessageBox.h"
 #include "COraven3App.h"
 #include "COraven3Dlg.h"
 #include "CRenderHandler.h"
 #include "CefRuntime.h"
+#include "MessageTable.h"
 #include "Version.h"
 #include "endpoints.h"
 #include "platform/netcheck.h"
 #include "platform/shell.h"
+#include "platform/x11/WindowMessages.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -48,6 +52,8 @@ int main(int argc, char** argv) {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         application = std::make_unique<QApplication>(argc, argv);
         application->setWindowIcon(QIcon(QStringLiteral(":/skin/128.png")));
+        // Every role ends itself when its work is done, never because its windows are hidden.
+        application->setQuitOnLastWindowClosed(false);
     };
     services.checkNetwork = [] {
         return checkNetworkConnection(endpoints::networkCheckAddress(), kNetworkCheckTimeout);
@@ -62,11 +68,28 @@ int main(int argc, char** argv) {
     };
     services.initialiseBrowserRuntime = [&] { InitialiseBrowserRuntime(mainArgs, renderHandler); };
     services.shutdownBrowserRuntime = CefShutdown;
-    services.runMainWindow = [&](const FeedResults& feeds) {
-        // The window hides and shows itself; only its own shut-down ends the process.
-        application->setQuitOnLastWindowClosed(false);
+    services.runMainWindow = [](const FeedResults& feeds) {
         COraven3Dlg mainWindow(feeds, DefaultMainWindowServices());
         mainWindow.DoModal();
+    };
+    services.runLoginBackground = [] {
+        CLoginBkDlg background(g_hOwnerWnd, LoginWindowServices{openInDefaultBrowser, {}});
+        return background.DoModal();
+    };
+    services.postCloseToOwner = [](WindowHandle owner) {
+        PostMessage(owner, WM_SYSCOMMAND, SC_CLOSE, LAUNCHER_MARKER);
+    };
+    // The page process's frame; closing it ends the event loop.
+    std::unique_ptr<CMainFrame> frame;
+    services.createPageFrame = [&] {
+        frame = std::make_unique<CMainFrame>();
+        if (!frame->OnCreate()) {
+            return false;
+        }
+        frame->view().OnInitialUpdate();
+        frame->setWindowTitle(QStringLiteral("Vektra"));
+        frame->hide();
+        return true;
     };
 
     COraven3App app(argumentsOf(argc, argv), std::move(services));
@@ -75,5 +98,6 @@ int main(int argc, char** argv) {
     if (runsLoop) {
         application->exec();
     }
+    frame.reset();
     return app.ExitInstance();
 }

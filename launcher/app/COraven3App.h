@@ -26,9 +26,6 @@ public:
     // Set by a statistics sender once it has copied its address, and once it has sent it.
     std::unique_ptr<ManualResetEvent> m_hUrlCopied;
     std::unique_ptr<ManualResetEvent> m_hRequestDone;
-    // Handed to the favourites dialog by the page frame.
-    QString m_currentPageName;
-    QString m_currentPageAddress;
 
 private:
     bool runRole(StartMode mode);

@@ -33,6 +33,10 @@ QString defaultLoginAddress() {
     return "https://" + communityHost() + "/yxvek/wd-nested";
 }
 
+QString hallPage() {
+    return "http://" + clientHost() + "/webgame.htm";
+}
+
 QString portalStartPage() {
     return "http://" + portalHost() + "/";
 }

@@ -16,6 +16,8 @@ QStringList allowedDomains();
 QString networkCheckAddress();
 // The login page used when "Oraven.ini" names none.
 QString defaultLoginAddress();
+// The game hall: a page process on this address is the main window's hall page, not a tab.
+QString hallPage();
 // The portal's start page, opened in the player's browser.
 QString portalStartPage();
 // The game's home page and its forum, opened in the player's browser from the caption bar.

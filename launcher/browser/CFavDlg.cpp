@@ -1,5 +1,6 @@
 #include "CFavDlg.h"
 
+#include "CMessageBox.h"
 #include "paths.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr qsizetype kMaxTextChars = 2047;
 constexpr qsizetype kMaxTextBytes = 2047;
 constexpr int kMaxNameChars = 127;
+constexpr int kOkBox = 0;
 
 bool isPlainFileName(const QString& name) {
     static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
@@ -28,6 +30,10 @@ bool isPlainFileName(const QString& name) {
     return true;
 }
 
+QString shortcutPath(const QString& folder, const QString& name) {
+    return folder + '/' + name + QStringLiteral(".url");
+}
+
 }  // namespace
 
 QString InternetShortcutText(const QString& address) {
@@ -37,15 +43,24 @@ QString InternetShortcutText(const QString& address) {
         .arg(address);
 }
 
+QString FavouriteNameProblem(const QString& folder, const QString& name) {
+    if (name.trimmed().isEmpty() || !isPlainFileName(name)) {
+        return QStringLiteral("收藏名称不能为空，也不能包含 \\ / : * ? \" < > | 等字符，请换一个名称。");
+    }
+    if (shortcutPath(folder, name).size() > kMaxPathChars) {
+        return QStringLiteral("收藏名称太长，请换一个短一些的名称。");
+    }
+    return {};
+}
+
 bool WriteInternetShortcut(const QString& folder, const QString& name, const QString& address) {
     const QString text = InternetShortcutText(address);
     const QByteArray ansi = codepage::toAnsi(text);
-    const QString path = folder + '/' + name + QStringLiteral(".url");
     if (folder.isEmpty() || text.size() > kMaxTextChars || ansi.size() > kMaxTextBytes ||
-        path.size() > kMaxPathChars || !isPlainFileName(name)) {
+        !FavouriteNameProblem(folder, name).isEmpty()) {
         return false;
     }
-    QFile file(path);
+    QFile file(shortcutPath(folder, name));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(ansi) == ansi.size();
 }
 
@@ -72,6 +87,16 @@ CFavDlg::CFavDlg(QString name, QString address, QWidget* parent)
 }
 
 void CFavDlg::accept() {
+    const QString folder = folders::favorites();
+    const QString name = m_nameEdit.text();
+    const QString problem = FavouriteNameProblem(folder, name);
+    if (!problem.isEmpty()) {
+        ShowMessageBox(this, problem, windowTitle(), kOkBox);
+        return;
+    }
     QDialog::accept();
-    WriteInternetShortcut(folders::favorites(), m_nameEdit.text(), m_favUrl);
+    if (!WriteInternetShortcut(folder, name, m_favUrl)) {
+        ShowMessageBox(parentWidget(), QStringLiteral("收藏没有保存：收藏夹无法写入，或网页地址太长。"),
+                       windowTitle(), kOkBox);
+    }
 }

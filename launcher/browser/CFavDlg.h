@@ -16,13 +16,18 @@ public:
     // Edit 1018.
     QLineEdit m_nameEdit;
 
-    // "收藏": the dialog ends first, then the shortcut is written; nothing is reported.
+    // "收藏": a name that cannot make a file is explained and the dialog stays for another;
+    // otherwise the dialog ends, then the shortcut is written, and only a failure is reported.
     void accept() override;
 };
+
+// Why `name` cannot make a shortcut file in `folder`; empty when it can. Names that are empty
+// after trimming, hold a character file names may not hold, or make too long a path cannot.
+QString FavouriteNameProblem(const QString& folder, const QString& name);
 
 // The shortcut's text for an address, as Internet Explorer writes it (CR LF lines).
 QString InternetShortcutText(const QString& address);
 // Writes the shortcut `name` + ".url" into `folder` in the ANSI code page. False, writing
-// nothing, when the text or the path is too long or the name is no plain file name (a path
-// separator, or a character file names may not hold, would put the file elsewhere or nowhere).
+// nothing, when the text is too long or the name has a problem (a path separator, or a
+// character file names may not hold, would put the file elsewhere or nowhere).
 bool WriteInternetShortcut(const QString& folder, const QString& name, const QString& address);

@@ -1,6 +1,7 @@
 #include "ClientHandler.h"
 
 #include "BrowserRules.h"
+#include "CurrentPage.h"
 #include "platform/keys.h"
 
 #include <QIcon>
@@ -9,6 +10,21 @@
 void ClientHandler::OnFullscreenModeChange(CefRefPtr<CefBrowser>, bool fullscreen) {
     if (m_delegate) {
         m_delegate->FullscreenChanged(fullscreen);
+    }
+}
+
+CurrentPage g_currentPage;
+
+void ClientHandler::OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>,
+                                    const CefString& url) {
+    if (!browser->IsPopup()) {
+        g_currentPage.address = url;
+    }
+}
+
+void ClientHandler::OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString& title) {
+    if (!browser->IsPopup()) {
+        g_currentPage.name = title;
     }
 }
 

@@ -3,8 +3,8 @@
 #include "CefHandlers.h"
 
 // The client of a game page's browser: it tells its delegate (the page's view) of every
-// browser made with it, pop-ups included, shows a document in place of a page that failed to
-// load, reloads without the cache on F5, and opens no context menu.
+// browser made with it, pop-ups included, keeps the game page's title and address, shows a document in place
+// of a page that failed to load, reloads without the cache on F5, and opens no context menu.
 class ClientHandler : public CefClient,
                       public CefDisplayHandler,
                       public CefLifeSpanHandler,
@@ -35,6 +35,10 @@ public:
 
     // CefDisplayHandler methods:
     void OnFullscreenModeChange(CefRefPtr<CefBrowser> browser, bool fullscreen) override;
+    // Both keep g_currentPage up to date with the game page.
+    void OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                         const CefString& url) override;
+    void OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString& title) override;
 
     // CefLifeSpanHandler methods:
     void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;

@@ -190,11 +190,10 @@ void COraven3Dlg::setUpFeedLink(CStaticEx& link, int show, int width, const QStr
 }
 
 void COraven3Dlg::loadHotkeys() {
-    QString file;
-    GetProgramFilePath(file, settings::kStatisticFile);
-    m_bossKey = ReadHotkey(file, settings::program::kBossKey);
-    m_windowSwitchKey = ReadHotkey(file, settings::program::kWindowSwitchKey);
-    m_soundKey = ReadHotkey(file, settings::program::kSoundKey);
+    const Hotkeys stored = ReadHotkeys();
+    m_bossKey = stored.boss;
+    m_windowSwitchKey = stored.windowSwitch;
+    m_soundKey = stored.sound;
 }
 
 qint64 COraven3Dlg::handleMessage(quint32 message, quint64 wParam, quint64 lParam) {

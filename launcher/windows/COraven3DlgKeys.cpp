@@ -1,22 +1,13 @@
 // The main window's keyboard: the hotkeys of the whole desktop, and the keys that reach the
 // window itself, typed into it or forwarded by its pages.
 #include "COraven3Dlg.h"
+#include "KeyMessage.h"
 #include "MessageTable.h"
 #include "platform/keys.h"
-#include "platform/x11/KeyEvents.h"
 #include "platform/x11/WindowMessages.h"
 #include "platform/x11/WindowQueries.h"
 
 #include <QKeyEvent>
-
-namespace {
-
-// Ctrl+D as the character message it types: code 4 with the D key's scan code.
-bool isFavouritesChar(quint32 message, quint64 wParam, quint64 lParam) {
-    return message == WM_CHAR && wParam == 4 && lParam >= 0x200000 && lParam <= 0x20FFFF;
-}
-
-}  // namespace
 
 bool COraven3Dlg::PreTranslateMessage(quint32 message, quint64 wParam, quint64 lParam, int modifiers) {
     const bool keyDown = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
@@ -28,7 +19,7 @@ bool COraven3Dlg::PreTranslateMessage(quint32 message, quint64 wParam, quint64 l
     if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_SPACE)) {
         return true;
     }
-    if ((message == WM_KEYDOWN && wParam == VK_F5) || isFavouritesChar(message, wParam, lParam)) {
+    if ((message == WM_KEYDOWN && wParam == VK_F5) || IsFavouritesChar(message, wParam, lParam)) {
         if (tabCount() == 0) {
             return false;
         }
@@ -97,17 +88,12 @@ bool COraven3Dlg::event(QEvent* event) {
     // Keys typed into the window meet the same rules as the ones its pages forward, before
     // the dialog's own handling (Esc would cancel, Tab would move the focus).
     if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        const int virtualKey = VirtualKeyFromKeyEvent(*key);
-        const int modifiers = ModifierSetFromQt(key->modifiers());
-        const quint64 lParam = KeyMessageLParamFromKeyEvent(*key);
-        const bool systemKey = (modifiers & ModifierAlt) != 0 || virtualKey == VK_F10;
-        if (virtualKey != 0 &&
-            PreTranslateMessage(systemKey ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, lParam, modifiers)) {
+        const KeyMessage key = KeyDownMessage(*static_cast<const QKeyEvent*>(event));
+        if (key.virtualKey != 0 &&
+            PreTranslateMessage(key.message, key.virtualKey, key.lParam, key.modifiers)) {
             return true;
         }
-        if (virtualKey == VK_D && modifiers == ModifierCtrl &&
-            PreTranslateMessage(WM_CHAR, 4, lParam, modifiers)) {
+        if (TypesFavouritesChar(key) && PreTranslateMessage(WM_CHAR, 4, key.lParam, key.modifiers)) {
             return true;
         }
     }

@@ -1,5 +1,6 @@
 #include "Hotkey.h"
 
+#include "paths.h"
 #include "platform/keys.h"
 
 #include <QHash>
@@ -42,6 +43,14 @@ Hotkey ParseHotkey(QStringView stored) {
 
 Hotkey ReadHotkey(const QString& file, const ProfileKey& key) {
     return ParseHotkey(settings::readSetting(file, key));
+}
+
+Hotkeys ReadHotkeys() {
+    QString file;
+    GetProgramFilePath(file, settings::kStatisticFile);
+    return {ReadHotkey(file, settings::program::kBossKey),
+            ReadHotkey(file, settings::program::kWindowSwitchKey),
+            ReadHotkey(file, settings::program::kSoundKey)};
 }
 
 QString KeyName(int virtualKey) {

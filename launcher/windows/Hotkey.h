@@ -19,6 +19,15 @@ Hotkey ParseHotkey(QStringView stored);
 // One of the three hotkeys from the program-folder statistics file, with its default.
 Hotkey ReadHotkey(const QString& file, const ProfileKey& key);
 
+// The three hotkeys every game window of the launcher obeys.
+struct Hotkeys {
+    Hotkey boss;
+    Hotkey windowSwitch;
+    Hotkey sound;
+};
+// All three as stored now, each with its default.
+Hotkeys ReadHotkeys();
+
 // The key's name in hotkey texts; empty for keys without one.
 QString KeyName(int virtualKey);
 // "无" for no key, else "Ctrl  +  ", "Shift  +  ", "Alt  +  " as held, then the key's name.

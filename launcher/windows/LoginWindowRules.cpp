@@ -1,6 +1,7 @@
 #include "LoginWindowRules.h"
 
 #include "endpoints.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -28,4 +29,12 @@ QString ExternalLoginTitle(QStringView address) {
         return QStringLiteral("新浪微博账号安全登录");
     }
     return QStringLiteral("微信账号安全登录");
+}
+
+bool UserAccountControlOn() {
+    const std::optional<RegistryValue> value =
+        Registry(RegistryRoot::LocalMachine)
+            .value(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System"),
+                   QStringLiteral("EnableLUA"));
+    return value && value->type == RegistryValue::Type::Dword && value->number == 1;
 }

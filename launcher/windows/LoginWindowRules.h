@@ -15,3 +15,7 @@ QSize LoginWindowSize(int windowMinusClientWidth, int captionHeight);
 QPoint LoginWindowPosition(const QRect& workArea, QSize windowSize);
 // The external-account login pop-up's title by its address: QQ, else Weibo, else WeChat.
 QString ExternalLoginTitle(QStringView address);
+
+// User account control is on (the machine's "EnableLUA" reads 1): minimising the login window
+// then minimises only the login; otherwise the main window goes with it.
+bool UserAccountControlOn();

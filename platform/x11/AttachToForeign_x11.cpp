@@ -48,3 +48,14 @@ bool AttachToForeign(QWidget* topLevel, WindowHandle parent, QPoint pos) {
     QObject::connect(topLevel, &QObject::destroyed, container, &QObject::deleteLater);
     return true;
 }
+
+bool SetForeignOwner(QWidget* topLevel, WindowHandle owner) {
+    if (!topLevel || !topLevel->isWindow() || !IsWindow(owner)) {
+        return false;
+    }
+    HandleOf(topLevel);
+    QWindow* ownerWindow = QWindow::fromWinId(owner);
+    topLevel->windowHandle()->setTransientParent(ownerWindow);
+    QObject::connect(topLevel, &QObject::destroyed, ownerWindow, &QObject::deleteLater);
+    return true;
+}

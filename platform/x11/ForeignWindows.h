@@ -31,3 +31,9 @@ bool ActivateWindow(WindowHandle window);
 bool SetFocusWindow(WindowHandle window);
 // Kept above other windows by the window manager; without one, only raised when `on`.
 bool SetTopmost(WindowHandle window, bool on);
+// Asks the window manager to minimise the window; without one nothing can.
+bool IconifyWindow(WindowHandle window);
+
+// Makes another process's window the owner of this process's top-level: the window manager
+// keeps the owned window above it and with it, as Windows does with owned windows.
+bool SetForeignOwner(QWidget* topLevel, WindowHandle owner);

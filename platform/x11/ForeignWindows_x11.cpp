@@ -86,3 +86,11 @@ bool SetTopmost(WindowHandle window, bool on) {
     // that can be done.
     return !on || RaiseWindow(window);
 }
+
+bool IconifyWindow(WindowHandle window) {
+    constexpr uint32_t kIconicState = 3;
+    xcb_connection_t* c = x11::connection();
+    // The ICCCM request, which every window manager honours for any client's window.
+    return c && IsWindow(window) && HasWindowManager() &&
+           askWindowManager(c, window, "WM_CHANGE_STATE", {kIconicState, 0, 0, 0, 0});
+}

@@ -1,0 +1,55 @@
+#include "CLoginBkDlg.h"
+
+#include "MessageTable.h"
+#include "platform/x11/ForeignWindows.h"
+#include "platform/x11/WindowHandles.h"
+
+#include <QKeyEvent>
+#include <QWindow>
+
+CLoginBkDlg::CLoginBkDlg(WindowHandle mainWindow, LoginWindowServices services)
+    : QDialog(nullptr), m_loginWnd(this, std::move(services)), m_mainWindow(mainWindow) {
+    // Never on screen, as a fully transparent window would be, yet a window that the login
+    // window belongs to and that runs the login's modal loop.
+    setAttribute(Qt::WA_DontShowOnScreen);
+    setWindowFlag(Qt::WindowMinimizeButtonHint);
+    connect(&m_loginWnd, &CLoginWnd::loginEnded, this, &QDialog::done);
+}
+
+CLoginBkDlg::~CLoginBkDlg() = default;
+
+int CLoginBkDlg::DoModal() {
+    SetForeignOwner(this, m_mainWindow);
+    SizeAndCentreLoginWindow(*this);
+    HandleOf(this);
+    m_loginWnd.OnInitDialog();
+    return exec();
+}
+
+qint64 CLoginBkDlg::handleMessage(quint32 message, quint64, quint64) {
+    // The window in front is the login window this one stands behind.
+    if (message == UM_BRING_TO_FRONT) {
+        m_loginWnd.raise();
+        ActivateWindow(HandleOf(&m_loginWnd));
+    }
+    return 0;
+}
+
+void CLoginBkDlg::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    m_loginWnd.move(pos());
+}
+
+void CLoginBkDlg::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && windowHandle()) {
+        windowHandle()->startSystemMove();
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void CLoginBkDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

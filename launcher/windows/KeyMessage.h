@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QKeyEvent;
+
+// A key press as the keyboard message Windows would send for it, so keys typed into the
+// launcher's windows and keys other windows post to them meet the same rules.
+struct KeyMessage {
+    quint32 message = 0;  // WM_KEYDOWN, or WM_SYSKEYDOWN with Alt held and for F10
+    int virtualKey = 0;   // 0 for a key without a code
+    quint64 lParam = 0;
+    int modifiers = 0;  // the launcher's modifier set held with the key
+};
+
+KeyMessage KeyDownMessage(const QKeyEvent& event);
+
+// Ctrl+D, which also types the character 4 (WM_CHAR) on top of its key message.
+bool TypesFavouritesChar(const KeyMessage& key);
+// Ctrl+D's character message: code 4 with the D key's scan code.
+bool IsFavouritesChar(quint32 message, quint64 wParam, quint64 lParam);
