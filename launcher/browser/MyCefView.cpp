@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcGameView, "vek.gameview", QtWarningMsg)
 
 MyCefView* g_currentView = nullptr;
 
@@ -70,8 +73,12 @@ void MyCefView::BrowserCreated(CefRefPtr<CefBrowser> browser) {
     m_browser = browser;
     QWidget* frame = window();
     const QRect main = WindowRect(g_hOwnerWnd);
-    if (!main.isEmpty()) {
-        frame->setGeometry(4, 30, main.width() - 8, main.height() - 34);
+    qCInfo(lcGameView) << "browser" << browser->GetIdentifier() << "created; main window at" << main;
+    // A main window not yet grown to hold a page (it does when it takes the frame) leaves the
+    // frame where the main window will put it.
+    const QRect pageArea(4, 30, main.width() - 8, main.height() - 34);
+    if (pageArea.isValid()) {
+        frame->setGeometry(pageArea);
     }
     frame->show();
 }

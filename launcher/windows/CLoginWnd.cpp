@@ -14,7 +14,10 @@
 #include "platform/x11/WindowMessages.h"
 
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QScreen>
+
+Q_LOGGING_CATEGORY(lcLogin, "vek.login", QtWarningMsg)
 
 namespace {
 
@@ -137,10 +140,10 @@ void CLoginWnd::loadGame(const PageCommand& command) {
         return;
     }
     const LoginAccount account = SplitAccountText(decoded);
-    ShowMessageBox(this,
-                   QStringLiteral("账号 %1 已在 %2 登录，同一账号不能在一服重复登录")
-                       .arg(account.account, account.server),
-                   kCaption, kOkBox);
+    const QString refusal = QStringLiteral("账号 %1 已在 %2 登录，同一账号不能在一服重复登录")
+                                .arg(account.account, account.server);
+    qCInfo(lcLogin).noquote() << "login refused:" << refusal;
+    ShowMessageBox(this, refusal, kCaption, kOkBox);
     emit loginEnded(IDCANCEL);
 }
 

@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcFrame, "vek.frame", QtWarningMsg)
 
 namespace {
 
@@ -61,10 +64,13 @@ bool CMainFrame::OnCreate() {
     }
     if (IsWindow(g_hOwnerWnd)) {
         // A child before the main window hears of it, so the main window places a child.
-        AttachToForeign(this, g_hOwnerWnd, kPagePosition);
-        PostMessage(g_hOwnerWnd, UM_ATTACH_PAGE, frame, IsHallAddress(g_gameAddress) ? 1 : 0);
+        const bool attached = AttachToForeign(this, g_hOwnerWnd, kPagePosition);
+        const bool announced =
+            PostMessage(g_hOwnerWnd, UM_ATTACH_PAGE, frame, IsHallAddress(g_gameAddress) ? 1 : 0);
         // Window ids are recycled: the main window's going is watched, not only polled.
-        m_watcher.watch(g_hOwnerWnd);
+        const bool watched = m_watcher.watch(g_hOwnerWnd);
+        qCInfo(lcFrame, "frame %u in main window %u: attached %d, announced %d, watched %d", frame,
+               g_hOwnerWnd, attached, announced, watched);
     }
     // The X server destroys an attached window with its parent's process.
     m_watcher.watch(frame);
@@ -176,6 +182,7 @@ void CMainFrame::openFavourites() {
 }
 
 void CMainFrame::endWithMainWindow() {
+    qCInfo(lcFrame, "the main window has gone");
     QCoreApplication::exit(0);
 }
 

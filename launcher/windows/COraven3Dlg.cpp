@@ -285,8 +285,10 @@ qint64 COraven3Dlg::acceptLogin(const CopyDataStruct& data) {
     const QString caption = QString::fromUtf16(units, length);
     // Case matters: two accounts differing only in case are two accounts.
     if (m_tabCaptions.contains(caption, Qt::CaseSensitive)) {
+        qCInfo(lcMainWindow).noquote() << "account" << caption << "refused: already a tab";
         return 0;
     }
+    qCInfo(lcMainWindow).noquote() << "account" << caption << "accepted as tab" << m_tabCaptions.size() + 1;
     m_tabCaptions.append(caption);
     const QString report = LoginReportAddress(caption, static_cast<int>(m_tabCaptions.size()));
     if (!report.isEmpty() && m_services.sendLoginReport) {
@@ -324,6 +326,9 @@ void COraven3Dlg::attachPage(quint64 window, quint64 hallPage) {
     }
     m_tabWindows.append(frame);
     m_currentTab = tabCount() - 1;
+    // The frame sizes itself to the page area when its browser exists, which can be before
+    // this window maximised above: it is put in place now, still hidden.
+    MoveWindow(frame, pageRect());
     forgetPendingLogin();
     updateMinimumSize();
     update(TabRect(m_titleOffset, 0).united(TabRect(m_titleOffset, tabCount() - 1)));

@@ -1,16 +1,18 @@
 // The main game window of a real `vek` process, driven from outside the way the launcher's
 // other processes drive it: window agents play the page frames and login processes, xdotool
 // plays the player's mouse.
+#include "GameWindows.h"
+#include "LauncherProcess.h"
 #include "SimulatorProcess.h"
 #include "TempHome.h"
 #include "WindowAgent.h"
 #include "XWindows.h"
 #include "platform/keys.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRect>
+
+#include <csignal>
 
 #include <optional>
 
@@ -26,93 +28,11 @@ constexpr quint32 kAttachPage = 1026;
 constexpr quint32 kSetMute = 1029;
 constexpr quint64 kF5 = 116;
 
-constexpr int kStartTimeoutMs = 10000;
-constexpr int kExitTimeoutMs = 5000;
 // A window acts on a posted message within milliseconds; the rest is for a loaded machine.
 constexpr int kReactionTimeoutMs = 3000;
 
-// `vek` without arguments, in the test's temporary home, with its start-up diagnostics on. The
-// login processes it starts write to the same stderr.
-class MainProcess {
-public:
-    MainProcess() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_LOGGING_RULES", "vek.startup=true");
-        m_process.setProcessEnvironment(environment);
-        m_process.setReadChannel(QProcess::StandardError);
-        m_process.start(QStringLiteral(VEK_PROGRAM_FOLDER "/vek"), QStringList());
-        m_process.waitForStarted();
-    }
-    ~MainProcess() {
-        if (running()) {
-            m_process.kill();
-        }
-        m_process.waitForFinished();
-    }
-    MainProcess(const MainProcess&) = delete;
-    MainProcess& operator=(const MainProcess&) = delete;
-
-    bool running() const { return m_process.state() == QProcess::Running; }
-
-    // The first diagnostics line that contains `text`, waiting for it; empty when none came.
-    QString diagnostic(const QString& text, int timeoutMs = kStartTimeoutMs) {
-        const QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            m_diagnostics += QString::fromLocal8Bit(m_process.readAllStandardError());
-            for (const QString& line : m_diagnostics.split('\n', Qt::SkipEmptyParts)) {
-                if (line.contains(text)) {
-                    return line;
-                }
-            }
-            if (deadline.hasExpired() || !running()) {
-                return {};
-            }
-            m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
-        }
-    }
-    QString diagnostics() {
-        m_diagnostics += QString::fromLocal8Bit(m_process.readAllStandardError());
-        return m_diagnostics;
-    }
-
-    // True when it ended by itself within the time, with status 0.
-    testing::AssertionResult exitsCleanly(int timeoutMs = kExitTimeoutMs) {
-        if (!m_process.waitForFinished(timeoutMs)) {
-            return testing::AssertionFailure() << "still running after " << timeoutMs << " ms";
-        }
-        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
-            return testing::AssertionFailure()
-                   << "ended with status " << m_process.exitCode() << ", " << diagnostics().toStdString();
-        }
-        return testing::AssertionSuccess();
-    }
-
-private:
-    QProcess m_process;
-    QString m_diagnostics;
-};
-
-// The main window once it is shown: the one window of its class and title on the display. It
-// exists, and can be found, a while before.
-WindowHandle mainWindowOf(Agent& asker) {
-    WindowHandle found = 0;
-    waitUntil(
-        [&] {
-            const QList<qint64> handles = numbersOf(asker.ask("find #32770 Vektra"));
-            found = handles.size() == 1 ? static_cast<WindowHandle>(handles[0]) : 0;
-            return found != 0 && asker.ask(QStringLiteral("mapped %1").arg(found)) == "mapped 1";
-        },
-        kStartTimeoutMs);
-    return found;
-}
-
 QString post(WindowHandle to, quint32 message, quint64 wParam, quint64 lParam) {
     return QStringLiteral("post %1 %2 %3 %4").arg(to).arg(message).arg(wParam).arg(lParam);
-}
-
-// The inset page area of a main window maximised over the whole screen.
-QRect pageArea(QSize screen) {
-    return {4, 30, screen.width() - 8, screen.height() - 34};
 }
 
 // What a page frame does to become a tab: a child of the main window first, then the request;
@@ -174,19 +94,6 @@ testing::AssertionResult releasedAndClosed(Agent& page) {
            << ", X parent " << place.parent << " (root " << place.root << ")";
 }
 
-// Answers the skinned Yes/No box that `main` opens with "是". Its "是" button ends 10 px left
-// of the box's middle and 30 px above its bottom; the click goes 5 px inside that corner.
-testing::AssertionResult answerYes(WindowHandle main) {
-    const auto box = waitForWindow("Vektra", kStartTimeoutMs, {QString::number(main)});
-    if (!box) {
-        return testing::AssertionFailure() << "no question box appeared";
-    }
-    if (!clickInWindow(*box, {box->geometry.width() / 2 - 15, box->geometry.height() - 35})) {
-        return testing::AssertionFailure() << "could not click the box";
-    }
-    return testing::AssertionSuccess();
-}
-
 class MainWindow : public testing::Test {
 protected:
     void SetUp() override {
@@ -196,6 +103,13 @@ protected:
         m_screen = displaySize();
         ASSERT_TRUE(m_screen.isValid());
         m_vek.emplace();
+        // The agents play the login processes here: the real first one goes once it has said
+        // whose it is, before its login window could come between the test's clicks.
+        ASSERT_FALSE(m_vek->diagnostic("page role for the main window").isEmpty())
+            << m_vek->diagnostics().toStdString();
+        for (const qint64 login : processesWith(QStringLiteral(VEK_PROGRAM_FOLDER "/vek /newgm "))) {
+            ::kill(static_cast<pid_t>(login), SIGKILL);
+        }
     }
 
     // The main window over the whole screen, as xdotool clicks into it.
@@ -204,7 +118,7 @@ protected:
     TempHome m_home;
     SimulatorProcess m_simulator;
     QSize m_screen;
-    std::optional<MainProcess> m_vek;
+    std::optional<LauncherProcess> m_vek;
 };
 
 TEST_F(MainWindow, StartsTheFirstLoginWithItsOwnHandle) {
@@ -239,7 +153,7 @@ TEST_F(MainWindow, TakesAPageAsItsTabAndReleasesItWhenClosed) {
 
     // The caption's close button sits in the top-right corner.
     ASSERT_TRUE(clickInWindow(maximised(main), {m_screen.width() - 10, 12}));
-    ASSERT_TRUE(answerYes(main));
+    ASSERT_TRUE(answerFirstButton({QString::number(main)}, true));
     EXPECT_TRUE(releasedAndClosed(page));
     EXPECT_TRUE(m_vek->exitsCleanly());
     // Let go before the main window went, so the page outlived it.
@@ -262,7 +176,7 @@ TEST_F(MainWindow, ClosingTheShownOfTwoTabsReleasesItAndShowsTheOther) {
     // The strip starts 120 px past the title's width less 80 and its tabs are 189 px wide:
     // x = 370 lies in the second tab for any title narrower than 140 px.
     ASSERT_TRUE(clickInWindow(maximised(main), {370, 14}, 2));
-    ASSERT_TRUE(answerYes(main));
+    ASSERT_TRUE(answerFirstButton({QString::number(main)}, true));
     EXPECT_TRUE(releasedAndClosed(bob));
     EXPECT_TRUE(shownAsTab(alice, main, m_screen)) << "the tab left";
     EXPECT_TRUE(m_vek->running());

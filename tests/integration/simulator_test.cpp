@@ -1,11 +1,15 @@
 #include "SimulatorProcess.h"
 
 #include "BuildSettings.h"
+#include "TempHome.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -15,6 +19,9 @@ namespace {
 
 const QByteArray kClient = build_settings::clientHost;
 const QByteArray kPortal = build_settings::portalHost;
+const QByteArray kCommunity = build_settings::communityHost;
+const QByteArray kExternalLogin = build_settings::externalLoginHost;
+constexpr int kBrowserTimeoutMs = 30000;
 const QByteArray kFile = "0123456789abcdef";
 // A page command as a server writes it: a literal "|", UTF-8 escaped.
 const QString kCommand = QStringLiteral("app:loadgame?s1-%E5%BC%A0|http://127.0.0.1:18401/game.htm");
@@ -204,6 +211,142 @@ TEST_F(SimulatorTest, RefusesMalformedRulesAndKeepsRunningUnlogged) {
     EXPECT_TRUE(m_simulator.requests().isEmpty());
 }
 
+// The first main-frame outcome of the launcher's login client on `address`, under the current
+// HOME: "OnLoadEnd 1 main=1 <status> <address>" or "OnLoadError 1 main=1 <code> <name> <address>".
+QString loginPageOutcome(const QString& address) {
+    QProcess agent;
+    agent.start(QStringLiteral(VEK_BROWSER_AGENT), {"login", address});
+    const QDeadlineTimer deadline(kBrowserTimeoutMs);
+    QString outcome;
+    QByteArray pending;
+    while (outcome.isEmpty() && agent.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+        pending += agent.readAllStandardOutput();
+        for (qsizetype end = pending.indexOf('\n'); end >= 0 && outcome.isEmpty();
+             end = pending.indexOf('\n')) {
+            const QString line = QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+            if (line.startsWith("OnLoadEnd 1 main=1 ") || line.startsWith("OnLoadError 1 main=1 ")) {
+                outcome = line;
+            }
+        }
+    }
+    agent.closeWriteChannel();
+    if (!agent.waitForFinished(10000)) {
+        agent.kill();
+        agent.waitForFinished();
+    }
+    return outcome;
+}
+
+struct TrustCase {
+    bool imported;
+    QString outcome;
+};
+
+TEST(SimulatorTls, EveryPortAnswersHttpsAndHttpAndTheLoginClientTrustsOnlyAnImportedAuthority) {
+    SimulatorProcess simulator;
+    ASSERT_TRUE(simulator.start());
+    const QString loginPage = "https://" + kCommunity + "/yxvek/wd-nested";
+    const TrustCase cases[] = {
+        {false, "OnLoadError 1 main=1 -202 ERR_CERT_AUTHORITY_INVALID " + loginPage},
+        {true, "OnLoadEnd 1 main=1 200 " + loginPage},
+    };
+    for (const TrustCase& c : cases) {
+        SCOPED_TRACE(c.imported ? "imported" : "not imported");
+        const TempHome home;
+        if (c.imported) {
+            ASSERT_TRUE(simulator.trustInHome());
+        }
+        EXPECT_EQ(loginPageOutcome(loginPage), c.outcome);
+    }
+    const Reply plain = request(kCommunity, "GET", "/forums/");
+    EXPECT_EQ(plain.status, 200);
+    EXPECT_TRUE(plain.body.contains("<html"));
+
+    // Only the trusted load got past the handshake; both protocols log the same way.
+    QList<SimulatorRequest> logged;
+    for (const SimulatorRequest& r : simulator.requests()) {
+        if (r.path == "/yxvek/wd-nested" || r.path == "/forums/") {
+            logged.append(r);
+        }
+    }
+    ASSERT_EQ(logged.size(), 2);
+    for (const SimulatorRequest& r : logged) {
+        EXPECT_EQ(r.role.toStdString(), "community");
+        EXPECT_EQ(r.host.toStdString(), kCommunity.toStdString());
+        EXPECT_EQ(r.status, 200);
+    }
+}
+
+struct PageCase {
+    QByteArray host;
+    QByteArray target;
+    QByteArray contentType;
+    QByteArray marker;  // a piece of the page that shows it is the right one
+};
+
+TEST(SimulatorContent, ServesThePlayersPagesAsHtmlWhateverTheirNames) {
+    SimulatorProcess simulator;
+    ASSERT_TRUE(simulator.start());
+    const PageCase cases[] = {
+        {kCommunity, "/yxvek/wd-nested", "text/html", "'app://loadgame/'"},
+        {kCommunity, "/yxvek/", "text/html", "/yxvek/wd-nested"},
+        {kExternalLogin, "/qzone/redirectToAuthorize.do?params=x1", "text/html", "/qzone/callback.do?code="},
+        {kExternalLogin, "/weibo/redirectToAuthorize.do?params=x1", "text/html", "/weibo/callback.do?state="},
+        {kExternalLogin, "/weixin/redirectToAuthorize.do?params&id=x1", "text/html",
+         "/weixin/callback.do?code="},
+        {kExternalLogin, "/consent.js", "text/javascript", "CONSENT.callback"},
+        {kExternalLogin, "/consent.css", "text/css", "782px"},
+        {kClient, "/webgame.htm", "text/html", "/game/vektra.htm?server=S1"},
+        {kClient, "/game/vektra.htm?server=S1&account=alice", "text/html", "id=\"lastkey\""},
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE((c.host + c.target).toStdString());
+        const Reply reply = request(c.host, "GET", c.target);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.headers.value("content-type"), c.contentType);
+        EXPECT_TRUE(reply.body.contains(c.marker));
+    }
+}
+
+struct CallbackCase {
+    QByteArray id;
+    QByteArray callback;  // the consent page's callback, up to the login id
+    QByteArray nickname;  // percent-encoded
+    QString expected;
+};
+
+TEST_F(SimulatorTest, AnExternalLoginIsPendingUntilItsCallbackAndThenCarriesTheNickname) {
+    const CallbackCase cases[] = {
+        {"login1", "/qzone/callback.do?code=c1&id=", "QQ%E7%8E%A9%E5%AE%B61234",
+         QStringLiteral("QQ玩家1234")},
+        {"login2", "/weibo/callback.do?state=", "w%20b", QStringLiteral("w b")},
+        {"login3", "/weixin/callback.do?code=c3&id=", "%E5%BE%AE", QStringLiteral("微")},
+    };
+    const auto status = [](const QByteArray& id) {
+        const Reply reply = request(kCommunity, "GET", "/yxvek/external-login?id=" + id);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.headers.value("cache-control"), "no-store");
+        return QJsonDocument::fromJson(reply.body).object();
+    };
+    for (const CallbackCase& c : cases) {
+        SCOPED_TRACE(c.callback.toStdString());
+        const QByteArray& id = c.id;
+        EXPECT_EQ(status(id), QJsonObject({{"done", false}}));
+        // The callbacks belong to the external-login host alone, and need a nickname.
+        EXPECT_EQ(request(kCommunity, "GET", c.callback + id + "&nick=" + c.nickname).status, 404);
+        EXPECT_EQ(request(kExternalLogin, "GET", c.callback + id).status, 400);
+        EXPECT_EQ(status(id), QJsonObject({{"done", false}}));
+
+        const Reply done = request(kExternalLogin, "GET", c.callback + id + "&nick=" + c.nickname);
+        EXPECT_EQ(done.status, 200);
+        EXPECT_EQ(done.headers.value("content-type"), "text/html; charset=utf-8");
+        EXPECT_TRUE(QString::fromUtf8(done.body).contains(QStringLiteral("登录成功")));
+        EXPECT_EQ(status(id), QJsonObject({{"done", true}, {"nick", c.expected}}));
+    }
+    EXPECT_EQ(request(kCommunity, "GET", "/yxvek/external-login?id=../x").status, 400);
+}
+
 TEST(SimulatorOptions, RefusesAddressesItMustNotListenOn) {
     const QStringList cases[] = {
         {"--portal", "10.0.0.1:18401"},
@@ -212,6 +355,7 @@ TEST(SimulatorOptions, RefusesAddressesItMustNotListenOn) {
         {"--community", build_settings::clientHost},
         {"--https-port", "0"},
         {"--https-port", QString(build_settings::clientHost).section(':', 1)},
+        {"--certificate-out", QDir::temp().filePath("no-such-folder/authority.pem")},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());

@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kReadyTimeoutMs = 10000;
 constexpr int kStopTimeoutMs = 10000;
+constexpr int kCertutilTimeoutMs = 10000;
 
 bool sendAll(int socket, const QByteArray& bytes) {
     qsizetype sent = 0;
@@ -31,6 +34,26 @@ bool sendAll(int socket, const QByteArray& bytes) {
         sent += n;
     }
     return true;
+}
+
+QString userHome() {
+    const passwd* user = ::getpwuid(::getuid());
+    return user ? QDir(QString::fromLocal8Bit(user->pw_dir)).canonicalPath() : QString();
+}
+
+// Empty when certutil ran and succeeded, otherwise what went wrong.
+QString runCertutil(const QStringList& arguments) {
+    QProcess certutil;
+    certutil.setProcessChannelMode(QProcess::MergedChannels);
+    certutil.start("certutil", arguments);
+    if (!certutil.waitForFinished(kCertutilTimeoutMs)) {
+        return "certutil did not run (libnss3-tools, see scripts/deps.sh): " + certutil.errorString();
+    }
+    if (certutil.exitStatus() != QProcess::NormalExit || certutil.exitCode() != 0) {
+        return "certutil " + arguments.join(' ') + ": " +
+               QString::fromLocal8Bit(certutil.readAll()).trimmed();
+    }
+    return {};
 }
 
 }  // namespace
@@ -74,7 +97,7 @@ QString SimulatorProcess::program() {
 
 ::testing::AssertionResult SimulatorProcess::start(const QString& contentDir,
                                                    const QStringList& extraArguments) {
-    QStringList arguments{"--log", m_dir.filePath("requests.log")};
+    QStringList arguments{"--log", m_dir.filePath("requests.log"), "--certificate-out", authorityFile()};
     if (!contentDir.isEmpty()) {
         arguments << "--content" << contentDir;
     }
@@ -97,6 +120,29 @@ QString SimulatorProcess::program() {
                    << "): " << m_process.readAllStandardError().trimmed().toStdString();
         }
         output += m_process.readAllStandardOutput();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SimulatorProcess::trustInHome() const {
+    const QString home = QDir(qEnvironmentVariable("HOME")).canonicalPath();
+    if (home.isEmpty() || home == userHome()) {
+        return ::testing::AssertionFailure()
+               << "HOME is not a temporary folder; its NSS database stays untouched";
+    }
+    const QString database = home + "/.pki/nssdb";
+    QDir().mkpath(database);
+    QString failure;
+    if (!QFile::exists(database + "/cert9.db")) {
+        failure = runCertutil({"-d", "sql:" + database, "-N", "--empty-password"});
+    }
+    // Chromium takes a certificate from this database only as an authority.
+    if (failure.isEmpty()) {
+        failure = runCertutil({"-d", "sql:" + database, "-A", "-t", "C,,", "-n", "Vantor publisher simulator",
+                               "-i", authorityFile()});
+    }
+    if (!failure.isEmpty()) {
+        return ::testing::AssertionFailure() << failure.toStdString();
     }
     return ::testing::AssertionSuccess();
 }

@@ -38,6 +38,10 @@ public:
     // An empty folder serves the bundled content. Waits up to 10 s for the ready line; use
     // as ASSERT_TRUE(simulator.start()).
     ::testing::AssertionResult start(const QString& contentDir = {}, const QStringList& extraArguments = {});
+    // Makes browsers started from now on under $HOME trust this run's HTTPS answers, by importing
+    // its authority into $HOME/.pki/nssdb. Only for a temporary HOME (TempHome): it refuses the
+    // user's own. Call after start(); use as ASSERT_TRUE(simulator.trustInHome()).
+    ::testing::AssertionResult trustInHome() const;
     // A null body leaves the rule without one; a delay of 0 keeps the simulator's default.
     // An empty role applies to every role. A refused rule fails the running test.
     void setBehaviour(const QString& role, const QString& path, const QString& mode, const QString& body = {},
@@ -50,6 +54,8 @@ public:
     void stop();
 
 private:
+    QString authorityFile() const { return m_dir.filePath("authority.pem"); }
+
     QTemporaryDir m_dir;
     QProcess m_process;
 };

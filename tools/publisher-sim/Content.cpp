@@ -53,9 +53,15 @@ std::optional<fs::path> resolveContent(const fs::path& roleFolder, const std::st
 }
 
 std::string contentTypeFor(const fs::path& file) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kTypes = {{
+    // The publisher's pages also go by names without an extension and by ".do" names.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kTypes = {{
+        {"", "text/html"},
+        {".do", "text/html"},
         {".htm", "text/html"},
         {".html", "text/html"},
+        // A browser applies a style sheet only when it comes as one.
+        {".css", "text/css"},
+        {".js", "text/javascript"},
         {".txt", "text/plain"},
         {".json", "application/json"},
         {".png", "image/png"},

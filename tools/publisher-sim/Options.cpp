@@ -48,10 +48,12 @@ Options parseOptions(int argc, char** argv) {
                                                     build_settings::portalHost,
                                                     build_settings::externalLoginHost};
     std::string httpsPort;
-    std::map<std::string, std::string*, std::less<>> targets = {{"--content", &contentDir},
-                                                                {"--log", &options.logFile},
-                                                                {"--behaviours", &options.behavioursFile},
-                                                                {"--https-port", &httpsPort}};
+    std::map<std::string, std::string*, std::less<>> targets = {
+        {"--content", &contentDir},
+        {"--log", &options.logFile},
+        {"--behaviours", &options.behavioursFile},
+        {"--https-port", &httpsPort},
+        {"--certificate-out", &options.certificateOut}};
     for (std::size_t r = 0; r < kRoles.size(); ++r) {
         targets.emplace("--" + std::string(kRoles[r]), &given[r]);
     }

@@ -17,8 +17,11 @@ struct Options {
     std::string behavioursFile;
     // In the order of kRoles.
     std::array<ListenAddress, kRoles.size()> listen;
-    // The client role once more over HTTPS, on the client's address at this port; 0 for none.
+    // The client role once more, on the client's address at this port; 0 for none. Every
+    // listener answers both HTTP and HTTPS, so this only adds a second port.
     int httpsPort = 0;
+    // Where to write the authority's certificate (PEM) that a browser must trust; empty for nowhere.
+    std::string certificateOut;
 };
 
 // Reads the command line over the build's defaults. Throws std::invalid_argument with a

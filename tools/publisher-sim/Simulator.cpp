@@ -1,21 +1,33 @@
 #include "Simulator.h"
 
-#include "Certificate.h"
 #include "Content.h"
 #include "Control.h"
 #include "Delivery.h"
+#include "SamePortServer.h"
 
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <utility>
 
 namespace {
 
 // Enough for a launcher's parallel downloads next to a few slow answers.
 constexpr std::size_t kWorkersPerRole = 16;
+
+std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> makeTlsContext(const SimulatorCertificates& certificates) {
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+    if (context && (SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION) != 1 ||
+                    SSL_CTX_use_certificate(context.get(), certificates.server.get()) != 1 ||
+                    SSL_CTX_use_PrivateKey(context.get(), certificates.serverKey.get()) != 1 ||
+                    SSL_CTX_check_private_key(context.get()) != 1)) {
+        context.reset();
+    }
+    return context;
+}
 
 void answerNotFound(httplib::Response& response) {
     response.status = 404;
@@ -32,34 +44,38 @@ Simulator::~Simulator() {
 }
 
 std::optional<std::string> Simulator::bind(const std::array<ListenAddress, kRoles.size()>& addresses) {
+    std::set<std::string> hosts;
+    for (const ListenAddress& address : addresses) {
+        hosts.insert(address.host);
+    }
+    m_certificates = makeSimulatorCertificates({hosts.begin(), hosts.end()});
+    if (m_certificates) {
+        m_tls = makeTlsContext(*m_certificates);
+    }
+    if (!m_tls) {
+        return "cannot set up TLS with a certificate for the simulator's hosts";
+    }
     for (std::size_t r = 0; r < kRoles.size(); ++r) {
         const std::string role(kRoles[r]);
-        if (auto failure = listenAs(std::make_unique<httplib::Server>(), role, addresses[r], role)) {
+        if (auto failure = listenAs(role, addresses[r], role)) {
             return failure;
         }
     }
     return std::nullopt;
 }
 
-std::optional<std::string> Simulator::bindHttps(const ListenAddress& address) {
+std::optional<std::string> Simulator::bindSecondClientPort(const ListenAddress& address) {
     const std::string role(kRoles[0]);
-    const std::optional<SelfSignedCertificate> certificate = makeSelfSignedCertificate(address.host);
-    if (!certificate) {
-        m_servers.clear();
-        return "cannot make a certificate for " + address.host;
-    }
-    auto server =
-        std::make_unique<httplib::SSLServer>(certificate->certificate.get(), certificate->key.get());
-    if (!server->is_valid()) {
-        m_servers.clear();
-        return "cannot set up TLS for " + address.host;
-    }
-    return listenAs(std::move(server), role, address, role + " over HTTPS");
+    return listenAs(role, address, role + " on its second port");
 }
 
-std::optional<std::string> Simulator::listenAs(std::unique_ptr<httplib::Server> server,
-                                               const std::string& role, const ListenAddress& address,
+std::string Simulator::authorityPem() const {
+    return m_certificates ? toPem(m_certificates->authority.get()) : std::string();
+}
+
+std::optional<std::string> Simulator::listenAs(const std::string& role, const ListenAddress& address,
                                                const std::string& what) {
+    auto server = std::make_unique<SamePortServer>(m_tls.get());
     server->new_task_queue = [] { return new httplib::ThreadPool(kWorkersPerRole); };
     // Without the library's SO_REUSEPORT, so a second simulator fails to bind instead of
     // silently sharing the port with the first.
@@ -69,7 +85,7 @@ std::optional<std::string> Simulator::listenAs(std::unique_ptr<httplib::Server> 
     });
     server->set_address_family(AF_INET);
     server->set_tcp_nodelay(true);
-    // An idle kept-alive connection holds up shutdown for this long.
+    // An idle kept-alive connection holds a worker this long.
     server->set_keep_alive_timeout(1);
     const httplib::Server::Handler handler = [this, role](const httplib::Request& request,
                                                           httplib::Response& response) {
@@ -142,6 +158,10 @@ void Simulator::serve(const std::string& role, const httplib::Request& request, 
         response.status = 302;
         response.set_header("Location", *rule->body);
         response.set_content("", "text/plain");
+        return;
+    }
+    // A rule on a dynamic route replaces it.
+    if (!rule && m_externalLogins.answer(role, request, response)) {
         return;
     }
     if (mode == Mode::Attachment) {

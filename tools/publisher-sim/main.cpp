@@ -31,6 +31,13 @@ void loadBehaviours(const std::string& path, BehaviourTable& behaviours) {
     }
 }
 
+bool writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream << bytes;
+    stream.close();
+    return !bytes.empty() && stream.good();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,11 +72,17 @@ int main(int argc, char** argv) {
     Simulator simulator(options.contentDir, behaviours, log);
     std::optional<std::string> failure = simulator.bind(options.listen);
     if (!failure && options.httpsPort != 0) {
-        failure = simulator.bindHttps({options.listen[0].host, options.httpsPort});
+        failure = simulator.bindSecondClientPort({options.listen[0].host, options.httpsPort});
     }
     if (failure) {
         std::cerr << "publisher-sim: " << *failure << std::endl;
         return kCannotListen;
+    }
+    // Written before "ready", so whoever waits for that line finds the file complete.
+    if (!options.certificateOut.empty() && !writeFile(options.certificateOut, simulator.authorityPem())) {
+        std::cerr << "publisher-sim: --certificate-out " << options.certificateOut << ": cannot write"
+                  << std::endl;
+        return kRefused;
     }
     simulator.start();
     std::cout << "ready" << std::endl;

@@ -1,0 +1,175 @@
+// A player's whole journey with real processes: `vek`, its login processes showing the login
+// page in Qt WebEngine, the page processes they become, and the publisher simulator serving a
+// login page that logs in as the account it is told to.
+#include "GameWindows.h"
+#include "LauncherProcess.h"
+#include "SimulatorProcess.h"
+#include "TempHome.h"
+#include "WindowAgent.h"
+#include "XWindows.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr quint32 kAddAccount = 1030;
+// A login process starts its browser engine first: seconds on a loaded machine.
+constexpr int kLoginTimeoutMs = 30000;
+constexpr int kReactionTimeoutMs = 5000;
+// The tab strip starts 120 px past the title's width less 80 and its tabs are 189 px wide.
+constexpr QPoint kFirstTab(200, 14);
+constexpr QPoint kSecondTab(370, 14);
+
+class LoginJourney : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X display (Xvfb)";
+        ASSERT_TRUE(m_simulator.start(QStringLiteral(VEK_TEST_DATA_DIR "/journey")));
+        m_screen = displaySize();
+        ASSERT_TRUE(m_screen.isValid());
+        // The program folder's own "Oraven.ini" names the login page.
+        m_folder = m_home.filePath("Program Files/vek");
+        const QString& folder = m_folder;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const char* file : {"vek", "libOstrel.so"}) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_PROGRAM_FOLDER "/") + file, folder + '/' + file))
+                << file;
+        }
+        m_home.writeFile("Program Files/vek/Oraven.ini",
+                         "[Login]\r\nloginUrl=http://127.0.0.1:18401/login.htm\r\n");
+        nextLoginAs("S1-alice");
+        m_vek.emplace(folder + "/vek", QStringList(),
+                      "vek.mainwindow=true;vek.login=true;vek.startup=true;vek.frame=true;vek.gameview=true");
+        m_main = mainWindowOf(m_observer);
+        ASSERT_NE(m_main, 0u) << m_vek->diagnostics().toStdString();
+    }
+
+    void nextLoginAs(const QString& account) {
+        m_simulator.setBehaviour("client", "/login.htm", "redirect", "/login-auto.htm?account=" + account);
+    }
+    // What "是" in the add-account dialog posts.
+    void addAccountHere() {
+        ASSERT_EQ(m_observer.ask(QStringLiteral("post %1 %2 1 0").arg(m_main).arg(kAddAccount)), "post 1");
+    }
+    // This test's login and page processes: its program copy is in a folder of its own.
+    QList<qint64> pageProcesses() const { return processesWith(m_folder + "/vek /newgm "); }
+
+    // The main window's page frames (its children over its page area) once there are `count`
+    // of them with one shown; empty when that did not come about in time.
+    QList<ChildWindow> tabFrames(int count) {
+        QList<ChildWindow> frames;
+        waitUntil(
+            [&] {
+                frames.clear();
+                for (const ChildWindow& child : childWindowsOf(m_main)) {
+                    if (child.rect == pageArea(m_screen)) {
+                        frames.append(child);
+                    }
+                }
+                return frames.size() == count &&
+                       std::count_if(frames.begin(), frames.end(),
+                                     [](const ChildWindow& f) { return f.mapped; }) == 1;
+            },
+            kLoginTimeoutMs);
+        if (frames.size() != count) {
+            testing::Message children;
+            for (const ChildWindow& child : childWindowsOf(m_main)) {
+                children << ' ' << child.id << '@' << testing::PrintToString(child.rect)
+                         << (child.mapped ? "+" : "-");
+            }
+            ADD_FAILURE() << frames.size() << " frames in the main window, " << count << " expected; children"
+                          << children << "; " << m_vek->diagnostics().toStdString();
+            return {};
+        }
+        return frames;
+    }
+    // The frame shown among `count`, 0 for none.
+    WindowHandle shownFrame(int count) {
+        for (const ChildWindow& frame : tabFrames(count)) {
+            if (frame.mapped) {
+                return frame.id;
+            }
+        }
+        return 0;
+    }
+    XWindow mainWindow() const { return {QString::number(m_main), QRect({0, 0}, m_screen)}; }
+
+    TempHome m_home;
+    QString m_folder;
+    SimulatorProcess m_simulator;
+    QSize m_screen;
+    Agent m_observer{"Observer", "Frame", true};
+    std::optional<LauncherProcess> m_vek;
+    WindowHandle m_main = 0;
+};
+
+TEST_F(LoginJourney, AccountsBecomeTabsOnceEachAndTheirProcessesEndWithTheirTabs) {
+    EXPECT_FALSE(m_vek->diagnostic("account S1-alice accepted as tab 1", kLoginTimeoutMs).isEmpty())
+        << m_vek->diagnostics().toStdString();
+    const WindowHandle alice = shownFrame(1);
+    ASSERT_NE(alice, 0u);
+    EXPECT_EQ(rectOf(m_observer, m_main), QRect({0, 0}, m_screen)) << "maximised";
+    // The login process went on as the tab's page process, which loaded the game.
+    EXPECT_EQ(pageProcesses().size(), 1);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const SimulatorRequest& request : m_simulator.requests()) {
+                if (request.path == "/game.htm?S1-alice") {
+                    return true;
+                }
+            }
+            return false;
+        },
+        kReactionTimeoutMs));
+
+    nextLoginAs("S1-bob");
+    addAccountHere();
+    EXPECT_FALSE(m_vek->diagnostic("account S1-bob accepted as tab 2", kLoginTimeoutMs).isEmpty());
+    const WindowHandle bob = shownFrame(2);
+    EXPECT_NE(bob, alice) << "the new tab in front";
+    ASSERT_TRUE(clickInWindow(mainWindow(), kFirstTab));
+    EXPECT_TRUE(waitUntil([&] { return shownFrame(2) == alice; }, kReactionTimeoutMs))
+        << "the first tab clicked";
+
+    // The same account again: refused with the message, and that login process ends.
+    nextLoginAs("S1-alice");
+    addAccountHere();
+    EXPECT_EQ(
+        m_vek->diagnostic("login refused", kLoginTimeoutMs),
+        QStringLiteral("vek.login: login refused: 账号 alice 已在 S1 登录，同一账号不能在一服重复登录"));
+    EXPECT_TRUE(answerFirstButton({QString::number(m_main)}, false));
+    EXPECT_TRUE(waitUntil([&] { return pageProcesses().size() == 2; }, kReactionTimeoutMs));
+    EXPECT_EQ(shownFrame(2), alice) << "the tabs stay";
+
+    // Closing a tab ends its process.
+    ASSERT_TRUE(clickInWindow(mainWindow(), kSecondTab, 2));
+    ASSERT_TRUE(answerFirstButton({QString::number(m_main)}, true));
+    EXPECT_TRUE(waitUntil([&] { return pageProcesses().size() == 1; }, kReactionTimeoutMs));
+    EXPECT_EQ(shownFrame(1), alice);
+    EXPECT_TRUE(m_vek->running());
+}
+
+TEST_F(LoginJourney, KillingTheMainProcessEndsEveryPageProcessAtOnce) {
+    ASSERT_FALSE(m_vek->diagnostic("accepted as tab 1", kLoginTimeoutMs).isEmpty());
+    nextLoginAs("S2-bob");
+    addAccountHere();
+    ASSERT_FALSE(m_vek->diagnostic("accepted as tab 2", kLoginTimeoutMs).isEmpty());
+    ASSERT_NE(shownFrame(2), 0u);
+    ASSERT_EQ(pageProcesses().size(), 2);
+
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    m_vek->kill();
+    EXPECT_TRUE(waitUntil([&] { return pageProcesses().isEmpty(); }, kReactionTimeoutMs));
+    // Each notices the main window's going at once, not only at its next 800 ms look.
+    EXPECT_LT(sinceKill.elapsed(), 1000);
+}
+
+}  // namespace

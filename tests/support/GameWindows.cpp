@@ -1,0 +1,91 @@
+#include "GameWindows.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+WindowHandle mainWindowOf(Agent& asker, int timeoutMs) {
+    WindowHandle found = 0;
+    waitUntil(
+        [&] {
+            const QList<qint64> handles = numbersOf(asker.ask("find #32770 Vektra"));
+            found = handles.size() == 1 ? static_cast<WindowHandle>(handles[0]) : 0;
+            return found != 0 && asker.ask(QStringLiteral("mapped %1").arg(found)) == "mapped 1";
+        },
+        timeoutMs);
+    return found;
+}
+
+QRect pageArea(QSize screen) {
+    return {4, 30, screen.width() - 8, screen.height() - 34};
+}
+
+testing::AssertionResult answerFirstButton(const QStringList& except, bool twoButtons) {
+    constexpr int kBoxTimeoutMs = 10000;
+    // Sized to its text, a box is far narrower than the launcher's other windows of that title.
+    constexpr int kWidestBox = 800;
+    const QDeadlineTimer deadline(kBoxTimeoutMs);
+    QStringList passedOver = except;
+    std::optional<XWindow> box;
+    while (!deadline.hasExpired()) {
+        box = waitForWindow("Vektra", static_cast<int>(deadline.remainingTime()), passedOver);
+        if (!box || box->geometry.width() <= kWidestBox) {
+            break;
+        }
+        passedOver << box->id;
+        box.reset();
+    }
+    if (!box) {
+        return testing::AssertionFailure() << "no message box appeared";
+    }
+    const int x = twoButtons ? box->geometry.width() / 2 - 15 : box->geometry.width() / 2;
+    if (!clickInWindow(*box, {x, box->geometry.height() - 35})) {
+        return testing::AssertionFailure() << "could not click the box";
+    }
+    return testing::AssertionSuccess();
+}
+
+QList<ChildWindow> childWindowsOf(WindowHandle parent) {
+    QProcess xwininfo;
+    xwininfo.start("xwininfo", {"-children", "-id", QString::number(parent)});
+    xwininfo.waitForFinished();
+    // "     0x60000b (has no name): ()  1272x766+4+30  +4+30"
+    static const QRegularExpression kChild(
+        QStringLiteral(R"(^\s+(0x[0-9a-f]+) .*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s)"));
+    QList<ChildWindow> children;
+    for (const QString& line : QString::fromLocal8Bit(xwininfo.readAllStandardOutput()).split('\n')) {
+        const QRegularExpressionMatch match = kChild.match(line);
+        if (!match.hasMatch()) {
+            continue;
+        }
+        ChildWindow child;
+        child.id = match.captured(1).toUInt(nullptr, 16);
+        child.rect = QRect(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(2).toInt(),
+                           match.captured(3).toInt());
+        QProcess state;
+        state.start("xwininfo", {"-id", QString::number(child.id)});
+        state.waitForFinished();
+        const QString info = QString::fromLocal8Bit(state.readAllStandardOutput());
+        child.mapped = info.contains("IsViewable") || info.contains("IsUnviewable");
+        children.append(child);
+    }
+    return children;
+}
+
+QList<qint64> processesWith(const QString& text) {
+    QList<qint64> pids;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (numeric && cmdline.open(QIODevice::ReadOnly)) {
+            const QByteArray arguments = cmdline.readAll().replace('\0', ' ');
+            if (QString::fromLocal8Bit(arguments).contains(text)) {
+                pids.append(pid);
+            }
+        }
+    }
+    return pids;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "WindowAgent.h"
+#include "XWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+
+// The launcher's game windows as a test sees them from outside.
+
+// The main window once it is shown: the one window of its class and title on the display. It
+// exists, and can be found, a while before. 0 when none showed in time.
+WindowHandle mainWindowOf(Agent& asker, int timeoutMs = 10000);
+
+// The inset page area of a main window maximised over the whole screen.
+QRect pageArea(QSize screen);
+
+// Answers a skinned message box titled "Vektra" (any such window of a box's size but those in
+// `except`) with its first button: "是" of a Yes/No box, or the one "确定". Its buttons sit 30 px above the
+// box's bottom, two of them 10 px either side of the middle; the click goes 5 px inside.
+testing::AssertionResult answerFirstButton(const QStringList& except, bool twoButtons);
+
+// The X children of a window, bottom to top, with their parent-relative rectangles and
+// whether they are mapped (xwininfo's view).
+struct ChildWindow {
+    WindowHandle id = 0;
+    QRect rect;
+    bool mapped = false;
+};
+QList<ChildWindow> childWindowsOf(WindowHandle parent);
+
+// The pids of running processes whose command line contains `text`.
+QList<qint64> processesWith(const QString& text);
