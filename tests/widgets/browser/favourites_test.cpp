@@ -71,7 +71,8 @@ TEST_F(Favourites, ANameThatCannotMakeAFileIsExplainedAndTheDialogStaysOpen) {
         m_boxes.clear();
         EXPECT_TRUE(answer(QString::fromLatin1(name), "http://a/", true));
         ASSERT_EQ(m_boxes.size(), 1);
-        EXPECT_TRUE(m_boxes[0].startsWith(QStringLiteral("添加收藏: 收藏名称不能为空"))) << m_boxes[0].toStdString();
+        EXPECT_TRUE(m_boxes[0].startsWith(QStringLiteral("添加收藏: 收藏名称不能为空")))
+            << m_boxes[0].toStdString();
     }
     EXPECT_TRUE(saved().isEmpty());
     EXPECT_FALSE(QFile::exists(m_home.filePath("outside.url")));
