@@ -7,10 +7,12 @@
 #include "TempHome.h"
 #include "WindowAgent.h"
 #include "XWindows.h"
+#include "platform/keys.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <optional>
@@ -34,25 +36,35 @@ protected:
         ASSERT_TRUE(m_simulator.start(QStringLiteral(VEK_TEST_DATA_DIR "/journey")));
         m_screen = displaySize();
         ASSERT_TRUE(m_screen.isValid());
-        // The program folder's own "Oraven.ini" names the login page.
         m_folder = m_home.filePath("Program Files/vek");
-        const QString& folder = m_folder;
-        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(m_folder));
         for (const char* file : {"vek", "libOstrel.so"}) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_PROGRAM_FOLDER "/") + file, folder + '/' + file))
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_PROGRAM_FOLDER "/") + file, m_folder + '/' + file))
                 << file;
         }
+        // The program folder's own "Oraven.ini" names the login page.
         m_home.writeFile("Program Files/vek/Oraven.ini",
                          "[Login]\r\nloginUrl=http://127.0.0.1:18401/login.htm\r\n");
-        nextLoginAs("S1-alice");
-        m_vek.emplace(folder + "/vek", QStringList(),
-                      "vek.mainwindow=true;vek.login=true;vek.startup=true;vek.frame=true;vek.gameview=true");
-        m_main = mainWindowOf(m_observer);
-        ASSERT_NE(m_main, 0u) << m_vek->diagnostics().toStdString();
     }
 
-    void nextLoginAs(const QString& account) {
-        m_simulator.setBehaviour("client", "/login.htm", "redirect", "/login-auto.htm?account=" + account);
+    // `vek` started, its first login as `account`; false when its main window did not show.
+    bool launch(const QString& account = QStringLiteral("S1-alice")) {
+        nextLoginAs(account);
+        m_vek.emplace(m_folder + "/vek", QStringList(),
+                      "vek.mainwindow=true;vek.login=true;vek.startup=true;vek.frame=true;vek.gameview=true");
+        m_main = mainWindowOf(m_observer);
+        return m_main != 0;
+    }
+
+    void nextLoginAs(const QString& account) { nextLoginAt("/login-auto.htm?account=" + account); }
+    void nextLoginAt(const QString& address) {
+        m_simulator.setBehaviour("client", "/login.htm", "redirect", address);
+    }
+    // How often the simulator served exactly this path.
+    int requestsFor(const QString& path) const {
+        const QList<SimulatorRequest> requests = m_simulator.requests();
+        return static_cast<int>(std::count_if(requests.begin(), requests.end(),
+                                              [&](const SimulatorRequest& r) { return r.path == path; }));
     }
     // What "是" in the add-account dialog posts.
     void addAccountHere() {
@@ -111,6 +123,7 @@ protected:
 };
 
 TEST_F(LoginJourney, AccountsBecomeTabsOnceEachAndTheirProcessesEndWithTheirTabs) {
+    ASSERT_TRUE(launch()) << m_vek->diagnostics().toStdString();
     EXPECT_FALSE(m_vek->diagnostic("account S1-alice accepted as tab 1", kLoginTimeoutMs).isEmpty())
         << m_vek->diagnostics().toStdString();
     const WindowHandle alice = shownFrame(1);
@@ -118,16 +131,7 @@ TEST_F(LoginJourney, AccountsBecomeTabsOnceEachAndTheirProcessesEndWithTheirTabs
     EXPECT_EQ(rectOf(m_observer, m_main), QRect({0, 0}, m_screen)) << "maximised";
     // The login process went on as the tab's page process, which loaded the game.
     EXPECT_EQ(pageProcesses().size(), 1);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            for (const SimulatorRequest& request : m_simulator.requests()) {
-                if (request.path == "/game.htm?S1-alice") {
-                    return true;
-                }
-            }
-            return false;
-        },
-        kReactionTimeoutMs));
+    EXPECT_TRUE(waitUntil([&] { return requestsFor("/game.htm?S1-alice") == 1; }, kReactionTimeoutMs));
 
     nextLoginAs("S1-bob");
     addAccountHere();
@@ -157,6 +161,7 @@ TEST_F(LoginJourney, AccountsBecomeTabsOnceEachAndTheirProcessesEndWithTheirTabs
 }
 
 TEST_F(LoginJourney, KillingTheMainProcessEndsEveryPageProcessAtOnce) {
+    ASSERT_TRUE(launch()) << m_vek->diagnostics().toStdString();
     ASSERT_FALSE(m_vek->diagnostic("accepted as tab 1", kLoginTimeoutMs).isEmpty());
     nextLoginAs("S2-bob");
     addAccountHere();
@@ -170,6 +175,61 @@ TEST_F(LoginJourney, KillingTheMainProcessEndsEveryPageProcessAtOnce) {
     EXPECT_TRUE(waitUntil([&] { return pageProcesses().isEmpty(); }, kReactionTimeoutMs));
     // Each notices the main window's going at once, not only at its next 800 ms look.
     EXPECT_LT(sinceKill.elapsed(), 1000);
+}
+
+TEST_F(LoginJourney, TheFrameTakesTheLaunchersKeysBeforeThePage) {
+    // The player made F5 alone the sound key: F5 in the page is that key, not a reload.
+    m_home.writeFile("Program Files/vek/Statistic.ini", "[vek]\r\nSndKey=0,116\r\n");
+    ASSERT_TRUE(launch()) << m_vek->diagnostics().toStdString();
+    const WindowHandle alice = shownFrame(1);
+    ASSERT_NE(alice, 0u);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor("/game.htm?S1-alice") == 1; }, kReactionTimeoutMs));
+    const XWindow page{QString::number(alice), pageArea(m_screen)};
+    ASSERT_TRUE(clickInWindow(page, {page.geometry.width() / 2, page.geometry.height() / 2}));
+
+    ASSERT_TRUE(pressKeys("F5"));
+    QThread::msleep(1000);
+    EXPECT_EQ(requestsFor("/game.htm?S1-alice"), 1) << "F5 typed into the page reloaded it";
+    // The main window's "刷新 (F5)" marks its F5 as a reload.
+    ASSERT_EQ(m_observer.ask(QStringLiteral("post %1 256 116 %2").arg(alice).arg(LAUNCHER_MARKER)), "post 1");
+    EXPECT_TRUE(waitUntil([&] { return requestsFor("/game.htm?S1-alice") == 2; }, kReactionTimeoutMs));
+
+    // Ctrl+D proposes the page's title and saves its address.
+    ASSERT_TRUE(pressKeys("ctrl+d"));
+    ASSERT_TRUE(waitForWindow(QStringLiteral("添加收藏"), kReactionTimeoutMs));
+    ASSERT_TRUE(pressKeys("Return"));
+    const QString shortcut = QStringLiteral("Favorites/Vektra 测试.url");
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(m_home.filePath(shortcut)); }, kReactionTimeoutMs));
+    EXPECT_TRUE(m_home.readFile(shortcut).contains("\r\nURL=http://127.0.0.1:18401/game.htm?S1-alice\r\n"));
+
+    // The window-switch key (Ctrl+Tab) typed into a page goes to the main window.
+    nextLoginAs("S1-bob");
+    addAccountHere();
+    const WindowHandle bob = shownFrame(2);
+    ASSERT_NE(bob, alice);
+    const XWindow bobsPage{QString::number(bob), pageArea(m_screen)};
+    // Somewhere else than the last click: the pointer must move for the click to be sure.
+    ASSERT_TRUE(clickInWindow(bobsPage, {bobsPage.geometry.width() / 3, bobsPage.geometry.height() / 3}));
+    ASSERT_TRUE(pressHeld("ctrl", "Tab"));
+    EXPECT_TRUE(waitUntil([&] { return shownFrame(2) == alice; }, kReactionTimeoutMs));
+}
+
+TEST_F(LoginJourney, AnExternalAccountLogsInThroughTheLaunchersOwnPopUp) {
+    ASSERT_TRUE(launch()) << m_vek->diagnostics().toStdString();
+    ASSERT_FALSE(m_vek->diagnostic("accepted as tab 1", kLoginTimeoutMs).isEmpty());
+    nextLoginAt("http://127.0.0.2:18401/login-qq.htm");
+    addAccountHere();
+
+    // The authorisation page opens in the launcher's pop-up, which closes itself once the QQ
+    // callback has loaded; the login page then logs in as that player.
+    const auto popUp = waitForWindow(QStringLiteral("QQ账号安全登录"), kLoginTimeoutMs);
+    ASSERT_TRUE(popUp);
+    EXPECT_EQ(popUp->geometry.size(), QSize(790, 525));
+    EXPECT_FALSE(m_vek->diagnostic("account S1-QQ玩家 accepted as tab 2", kLoginTimeoutMs).isEmpty())
+        << m_vek->diagnostics().toStdString();
+    EXPECT_FALSE(waitForWindow(QStringLiteral("QQ账号安全登录"), 0));
+    EXPECT_EQ(requestsFor("/qzone/callback.do?code=42&id="), 0) << "the callback carries the login's id";
+    EXPECT_NE(shownFrame(2), 0u);
 }
 
 }  // namespace

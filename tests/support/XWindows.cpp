@@ -66,6 +66,14 @@ bool clickInWindow(const XWindow& window, QPoint point, int button) {
            xdotool({"click", QString::number(button)});
 }
 
+bool pressKeys(const QString& keys) {
+    return xdotool({"key", keys}).has_value();
+}
+
+bool pressHeld(const QString& modifier, const QString& key) {
+    return xdotool({"keydown", modifier, "key", key, "sleep", "0.5", "keyup", modifier}).has_value();
+}
+
 QSize displaySize() {
     const QStringList size = xdotool({"getdisplaygeometry"}).value_or(QString()).split(' ');
     return size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();

@@ -25,6 +25,12 @@ std::optional<XWindow> waitForWindow(const QString& title, int timeoutMs = 15000
 // corner.
 bool clickInWindow(const XWindow& window, QPoint point, int button = 1);
 
+// Types keys (xdotool's names, "ctrl+d") into whichever window has the focus.
+bool pressKeys(const QString& keys);
+// Presses `key` while holding `modifier` down for a while after it, as a person does: a window
+// that reads the modifiers when it handles a passed-on key still finds them held.
+bool pressHeld(const QString& modifier, const QString& key);
+
 // The screen's size, empty when it cannot be read.
 QSize displaySize();
 
