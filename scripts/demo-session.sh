@@ -23,10 +23,15 @@ export QT_LOGGING_RULES="vek.*=true"
 shot() { import -window root "$out/$1.png" 2>/dev/null || echo "(no screenshot: $1)"; }
 
 start_simulator() {
-    "$top/build/tools/bin/publisher-sim" --log "$out/simulator-requests.jsonl" >"$out/simulator.log" 2>&1 &
+    "$top/build/tools/bin/publisher-sim" --log "$out/simulator-requests.jsonl" \
+        --certificate-out "$home/simulator-authority.pem" >"$out/simulator.log" 2>&1 &
     simulator_pid=$!
     for _ in $(seq 100); do
-        grep -q '^ready$' "$out/simulator.log" && return 0
+        if grep -q '^ready$' "$out/simulator.log"; then
+            # The login page is HTTPS: this HOME's browser trusts the simulator's authority.
+            "$top/scripts/trust-simulator.sh" "$home/simulator-authority.pem" >/dev/null
+            return 0
+        fi
         sleep 0.1
     done
     echo "the publisher simulator did not start; see $out/simulator.log" >&2
@@ -108,111 +113,147 @@ window_layer() {
 echo "== the window layer: two processes"
 window_layer
 
-# The main game window of "vek /vekD": it starts a login process that names it, and adopts
-# page frames of other processes as its tabs. Until the login window and the game pages
-# exist, two window agents play the logged-in pages: each sends its account, makes itself a
-# child of the main window and announces itself, as a page frame does.
-main_window() {
-    local agent="$top/build/tests/programs/window-agent" dir log="$out/01-main-window.log"
-    echo "== vek /vekD: the main game window with two game tabs"
-    "$bin/vek" /vekD >"$log" 2>&1 &
-    local pid=$! main=""
+# Waits up to $2 seconds (10 by default) for a line matching $1 in the journey's log.
+wait_for_log() {
+    for _ in $(seq $((${2:-10} * 10))); do
+        grep -q "$1" "$out/05-journey.log" && return 0
+        sleep 0.1
+    done
+    echo "   (waited in vain for: $1)"
+    return 1
+}
+
+# The visible window titled $1, of width $2 when given (the login window and the main window
+# share their title), as xdotool's shell variables X, Y, WIDTH, HEIGHT.
+window_with_width() {
+    local id
     for _ in $(seq 100); do
-        main=$(xdotool search --name '^Vektra$' 2>/dev/null | head -n 1 || true)
-        [ -n "$main" ] && grep -q "page role for the main window $main" "$log" && break
-        sleep 0.1
-    done
-    echo "   main window $main; the login process it started:"
-    grep "page role for the main window" "$log" | sed 's/^/     /'
-
-    dir=$(mktemp -d)
-    local n=0 pages=() agents=() accounts=("一区-玩家甲" "二区-玩家乙")
-    for account in "${accounts[@]}"; do
-        n=$((n + 1))
-        mkfifo "$dir/$n"
-        "$agent" "$account (a page process)" "Frame" hidden <"$dir/$n" >"$out/page-$n.log" 2>&1 &
-        agents+=($!)
-        eval "exec $((6 + n))>\"$dir/$n\""
-        local page=""
-        for _ in $(seq 100); do
-            page=$(sed -n 's/^handle //p' "$out/page-$n.log")
-            [ -n "$page" ] && break
-            sleep 0.1
+        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+            eval "$(xdotool getwindowgeometry --shell "$id")"
+            [ -z "${2:-}" ] || [ "$WIDTH" = "$2" ] && return 0
         done
-        pages+=("$page")
-        echo "copydata $main $account 2000" >&$((6 + n))
-        echo "attach $main 4 30" >&$((6 + n))
-        echo "post $main 1026 $page 0" >&$((6 + n))
-        sleep 0.5
-        eval "$(xdotool getwindowgeometry --shell "$main")"
-        echo "move $page 4 30 $((WIDTH - 8)) $((HEIGHT - 34))" >&$((6 + n))
-        echo "show" >&$((6 + n))
-    done
-    # The same server and account again is refused.
-    echo "copydata $main ${accounts[0]} 2000" >&7
-    sleep 1
-    shot 01-main-window
-    echo "   two tabs: screenshot 01-main-window.png"
-
-    # Quit as a player does: the caption's close button, then "是" in the question.
-    eval "$(xdotool getwindowgeometry --shell "$main")"
-    xdotool mousemove --sync $((X + WIDTH - 15)) $((Y + 13)) click 1
-    local box=""
-    for _ in $(seq 50); do
-        box=$(xdotool search --onlyvisible --name '^Vektra$' 2>/dev/null | grep -v "^$main\$" | head -n 1 || true)
-        [ -n "$box" ] && break
         sleep 0.1
     done
-    if [ -n "$box" ]; then
-        sleep 0.3
-        shot 01-quit-question
-        eval "$(xdotool getwindowgeometry --shell "$box")"
+    echo "   (no window \"$1\" ${2:-of any width} appeared)"
+    return 1
+}
+
+# Waits until the login page has finished loading $1 times in all.
+wait_for_login_page() {
+    for _ in $(seq 200); do
+        [ "$(grep -c 'vek.loginpages: https://' "$out/05-journey.log")" -ge "$1" ] && sleep 0.5 && return 0
+        sleep 0.1
+    done
+    echo "   (the login page did not load)"
+}
+
+# A message box (a window titled "Vektra" narrower than the launcher's other windows) as
+# xdotool's shell variables; false when none shows.
+message_box() {
+    local id
+    for _ in $(seq 50); do
+        for id in $(xdotool search --onlyvisible --name '^Vektra$' 2>/dev/null); do
+            eval "$(xdotool getwindowgeometry --shell "$id")"
+            [ "$WIDTH" -lt 800 ] && sleep 0.3 && return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# "登录其他账号" in the main window's caption, then "是": a login for a new tab.
+add_account() {
+    xdotool mousemove --sync $((main_width - 322)) 14 click 1
+    window_with_width 登录其他账号 280 && xdotool mousemove --sync $((X + 90)) $((Y + 115)) click 1
+}
+
+# A click at a point of the login page: the page fills the 1102-pixel login window.
+click_login_page() {
+    window_with_width Vektra 1102 && xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+}
+
+# The player's whole journey with the real launcher: vek, its login process showing the
+# publisher's login page (HTTPS, from the simulator), the game in a tab, a second account in a
+# second tab, a QQ login through the launcher's own pop-up, a refused duplicate, favourites,
+# and quitting.
+journey() {
+    local log="$out/05-journey.log" main_width=0
+    echo "== the player's journey: vek, log in, play, add accounts, quit"
+    "$bin/vek" >"$log" 2>&1 &
+    local pid=$!
+    wait_for_login_page 1
+    shot 05-login-page
+    echo "   the login page (HTTPS) in the login window: screenshot 05-login-page.png; \"登录\" as alice"
+    click_login_page 583 337
+    wait_for_log "accepted as tab 1" 20 && sleep 2
+    shot 06-game-tab
+    echo "   the game in its tab: screenshot 06-game-tab.png"
+    eval "$(xdotool getwindowgeometry --shell "$(xdotool search --class '#32770' | head -n 1)")"
+    main_width=$WIDTH
+
+    # A second account in this window, typed into the login page.
+    add_account
+    wait_for_login_page 2
+    click_login_page 583 280 && xdotool key ctrl+a && xdotool type bob
+    click_login_page 583 337
+    wait_for_log "accepted as tab 2" 20 && sleep 2
+    shot 07-two-tabs
+    echo "   bob in a second tab: screenshot 07-two-tabs.png"
+
+    # alice once more: refused, and that login ends.
+    add_account
+    wait_for_login_page 3
+    click_login_page 583 337
+    if message_box; then
+        shot 08-refused
+        echo "   $(grep 'login refused' "$log" | sed 's/^vek.login: //') (screenshot 08-refused.png)"
+        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 45)) click 1
+    fi
+
+    # QQ: the login page asks for a pop-up, the launcher opens its own window on it.
+    sleep 1
+    add_account
+    wait_for_login_page 4
+    click_login_page 440 391
+    if window_with_width QQ账号安全登录 790; then
+        sleep 1.5
+        shot 09-qq-pop-up
+        echo "   the QQ authorisation in the launcher's pop-up: screenshot 09-qq-pop-up.png"
+        xdotool mousemove --sync $((X + 395)) $((Y + 277)) click 1
+    fi
+    wait_for_log "accepted as tab 3" 20 && sleep 2
+    shot 10-three-tabs
+    echo "   the QQ player in a third tab: screenshot 10-three-tabs.png"
+    grep "accepted as tab" "$log" | sed 's/^/   /'
+
+    # Ctrl+D in the game page: the favourites dialog proposes the page's title.
+    xdotool mousemove --sync $((main_width / 2)) 400 click 1
+    xdotool key ctrl+d
+    if window_with_width 添加收藏; then
+        sleep 0.5
+        shot 11-favourites
+        xdotool key Return
+        sleep 0.5
+        echo "   Ctrl+D saved the page (screenshot 11-favourites.png):"
+        for file in "$HOME"/Favorites/*.url; do echo "     $(basename "$file"):"; tr -d '\r' <"$file" | sed 's/^/       /'; done
+    fi
+
+    # Quit: the caption's close button, then "是".
+    xdotool mousemove --sync $((main_width - 15)) 13 click 1
+    if message_box; then
+        shot 12-quit-question
         xdotool mousemove --sync $((X + WIDTH / 2 - 50)) $((Y + HEIGHT - 45)) click 1
-        echo "   the close button asked first: screenshot 01-quit-question.png, then \"是\" was clicked"
     fi
     set +e
     wait "$pid"
     local status=$?
     set -e
-    echo "   vek exit status $status"
-    n=0
-    for page in "${pages[@]}"; do
-        n=$((n + 1))
-        echo "   page $page (${accounts[$((n - 1))]}) answered and received:"
-        grep -E '^(copydata|msg)' "$out/page-$n.log" | sort | uniq -c | sed 's/^/     /'
-        echo "quit" >&$((6 + n)) 2>/dev/null || true
-        eval "exec $((6 + n))>&-"
-    done
-    wait "${agents[@]}" 2>/dev/null || true
-    rm -rf "$dir"
-}
-
-# The launcher's browser layer with its real clients, hosted by the browser agent (a test
-# program) until the login and page windows use them: a game page in the game page's view, and
-# the login page's client handing over a page command the page sends by script.
-browser_layer() {
-    local agent="$top/build/tests/programs/browser-agent" log
-    echo "== the browser layer: a game page, and a login page's command"
-    log="$out/04-browser-game.log"
-    (sleep 8; echo quit) | "$agent" game "http://127.0.0.1:18401/browser/fullscreen.htm" >"$log" 2>&1 &
-    local pid=$!
-    for _ in $(seq 60); do
-        grep -q '^loaded' "$log" && break
-        sleep 0.1
-    done
     sleep 1
-    shot 04-browser-game
-    wait "$pid" || true
-    grep -E '^(BrowserCreated|loaded)' "$log" | sed 's/^/   /'
-    echo "   (the game page in its view: screenshot 04-browser-game.png)"
-    log="$out/05-browser-login.log"
-    (sleep 6; echo quit) | "$agent" login "http://127.0.0.1:18401/browser/commands.htm?how=script" >"$log" 2>&1 || true
-    grep -E '^handover' "$log" | sed 's/^/   /'
+    echo "   vek exit status $status; launcher processes left: $(pgrep -fc "$bin/vek" || true)"
 }
 
 start_simulator
-main_window
-browser_layer
+journey
 run_vek 02-browser-sub-process "--type=renderer"
 stop_simulator
 run_vek 03-no-network "/vekD"
