@@ -2,6 +2,7 @@
 
 #include "BrowserImpl.h"
 #include "CefUrl.h"
+#include "PageDialogs.h"
 
 #include <QWebEngineCertificateError>
 #include <QWebEngineFullScreenRequest>
@@ -114,6 +115,18 @@ void CefPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
         default:
             break;
     }
+}
+
+void CefPage::javaScriptAlert(const QUrl&, const QString& message) {
+    ShowPageAlert(m_browser->view(), message);
+}
+
+bool CefPage::javaScriptConfirm(const QUrl&, const QString& message) {
+    return AskPageConfirm(m_browser->view(), message);
+}
+
+bool CefPage::javaScriptPrompt(const QUrl&, const QString& message, const QString& defaultValue, QString* result) {
+    return AskPagePrompt(m_browser->view(), message, defaultValue, result);
 }
 
 void CefPage::onCertificateError(const QWebEngineCertificateError& error) {

@@ -232,4 +232,32 @@ TEST_F(LoginJourney, AnExternalAccountLogsInThroughTheLaunchersOwnPopUp) {
     EXPECT_NE(shownFrame(2), 0u);
 }
 
+TEST_F(LoginJourney, APageMessageBoxLeftOpenDoesNotKeepAClosedTabsProcess) {
+    nextLoginAt("/login-auto.htm?account=S1-alice&game=game-alert.htm");
+    m_vek.emplace(m_folder + "/vek", QStringList(), "vek.mainwindow=true;vek.startup=true");
+    m_main = mainWindowOf(m_observer);
+    ASSERT_NE(m_main, 0u);
+    ASSERT_NE(shownFrame(1), 0u);
+    ASSERT_TRUE(waitForWindow(QStringLiteral("来自网页的消息"), kLoginTimeoutMs)) << "the page's alert";
+    ASSERT_EQ(pageProcesses().size(), 1);
+
+    // The only tab closed with the caption's close button: the process ends, box and all.
+    ASSERT_TRUE(clickInWindow(mainWindow(), {m_screen.width() - 10, 12}));
+    ASSERT_TRUE(answerFirstButton({QString::number(m_main)}, true));
+    EXPECT_TRUE(waitUntil([&] { return pageProcesses().isEmpty(); }, kReactionTimeoutMs));
+    EXPECT_TRUE(m_vek->exitsCleanly());
+}
+
+TEST_F(LoginJourney, TheLoginPagesCommandsClearTheCacheAndGiveTheLoginUp) {
+    nextLoginAt("/login-commands.htm");
+    m_vek.emplace(m_folder + "/vek", QStringList(), "vek.login=true;vek.startup=true");
+    m_main = mainWindowOf(m_observer);
+    ASSERT_NE(m_main, 0u);
+    // "delcache" says it is done at once; "exitgame" then abandons the only login, which ends
+    // the launcher.
+    EXPECT_TRUE(answerFirstButton({QString::number(m_main)}, false));
+    EXPECT_TRUE(m_vek->exitsCleanly(kLoginTimeoutMs));
+    EXPECT_TRUE(waitUntil([&] { return pageProcesses().isEmpty(); }, kReactionTimeoutMs));
+}
+
 }  // namespace
