@@ -1,5 +1,6 @@
 #include "CQQLogin.h"
 
+#include "HandOverBuffer.h"
 #include "SkinImage.h"
 #include "launcher/windows/MessageTable.h"
 #include "platform/x11/WindowHandles.h"
@@ -40,7 +41,13 @@ bool CQQLogin::OnInitDialog() {
     return true;
 }
 
-qint64 CQQLogin::handleMessage(quint32 message, quint64, quint64) {
+qint64 CQQLogin::handleMessage(quint32 message, quint64, quint64 lParam) {
+    // An address the external service's pages hand over means nothing here; it is taken out
+    // all the same, or its buffer would stay taken and drop the login page's own for good.
+    if (HandOverBuffer* buffer = HandOverBufferOf(message, lParam)) {
+        buffer->Take();
+        return 0;
+    }
     if (message == WM_CLOSE) {
         OnCancel();
         return 0;

@@ -1,5 +1,7 @@
 #include "HandOverBuffer.h"
 
+#include "launcher/windows/MessageTable.h"
+
 #include <algorithm>
 
 HandOverBuffer g_navigationCommandBuffer;
@@ -25,4 +27,20 @@ QString HandOverBuffer::Take() {
     m_text[0] = 0;
     m_occupied.store(false, std::memory_order_release);
     return text;
+}
+
+HandOverBuffer* HandOverBufferOf(quint32 message, quint64 lParam) {
+    const auto names = [lParam](const HandOverBuffer& buffer) {
+        return lParam == reinterpret_cast<quint64>(&buffer);
+    };
+    if (message == UM_PAGE_COMMAND && names(g_navigationCommandBuffer)) {
+        return &g_navigationCommandBuffer;
+    }
+    if (message == UM_PAGE_COMMAND && names(g_popupCommandBuffer)) {
+        return &g_popupCommandBuffer;
+    }
+    if (message == UM_EXTERNAL_LOGIN && names(g_externalLoginBuffer)) {
+        return &g_externalLoginBuffer;
+    }
+    return nullptr;
 }

@@ -32,3 +32,8 @@ private:
 extern HandOverBuffer g_navigationCommandBuffer;
 extern HandOverBuffer g_popupCommandBuffer;
 extern HandOverBuffer g_externalLoginBuffer;
+
+// The buffer a hand-over message names in its lParam: one of the process's own buffers that
+// carries that message (a page command or an external login), else null. A value that is none
+// of them is never taken for an address.
+HandOverBuffer* HandOverBufferOf(quint32 message, quint64 lParam);

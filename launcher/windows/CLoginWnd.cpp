@@ -26,23 +26,6 @@ constexpr int kOkBox = 0;
 // The main window answers an account at once; a main window that hangs refuses it.
 constexpr int kCopyDataTimeoutMs = 10000;
 
-// The buffer a hand-over message points to, when it is one of this process's.
-HandOverBuffer* handOverBuffer(quint32 message, quint64 lParam) {
-    const auto points = [lParam](const HandOverBuffer& buffer) {
-        return lParam == reinterpret_cast<quint64>(&buffer);
-    };
-    if (message == UM_PAGE_COMMAND && points(g_navigationCommandBuffer)) {
-        return &g_navigationCommandBuffer;
-    }
-    if (message == UM_PAGE_COMMAND && points(g_popupCommandBuffer)) {
-        return &g_popupCommandBuffer;
-    }
-    if (message == UM_EXTERNAL_LOGIN && points(g_externalLoginBuffer)) {
-        return &g_externalLoginBuffer;
-    }
-    return nullptr;
-}
-
 // UTF-16 with its terminating zero, as the main window reads an account.
 QByteArray copyDataText(const QString& text) {
     return {reinterpret_cast<const char*>(text.utf16()), (text.size() + 1) * 2};
@@ -92,7 +75,7 @@ bool CLoginWnd::OnInitDialog() {
 }
 
 qint64 CLoginWnd::handleMessage(quint32 message, quint64, quint64 lParam) {
-    HandOverBuffer* buffer = handOverBuffer(message, lParam);
+    HandOverBuffer* buffer = HandOverBufferOf(message, lParam);
     if (!buffer) {
         return 0;
     }

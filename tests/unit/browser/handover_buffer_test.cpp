@@ -1,4 +1,5 @@
 #include "HandOverBuffer.h"
+#include "launcher/windows/MessageTable.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,29 @@ TEST(HandOverBuffer, TextCrossesThreadsWhole) {
         }
     }
     sender.join();
+}
+
+TEST(HandOverBuffer, AMessageNamesOnlyTheBuffersThatCarryIt) {
+    const auto address = [](const HandOverBuffer& buffer) { return reinterpret_cast<quint64>(&buffer); };
+    struct Case {
+        quint32 message;
+        quint64 lParam;
+        HandOverBuffer* named;
+    };
+    const Case cases[] = {
+        {UM_PAGE_COMMAND, address(g_navigationCommandBuffer), &g_navigationCommandBuffer},
+        {UM_PAGE_COMMAND, address(g_popupCommandBuffer), &g_popupCommandBuffer},
+        {UM_EXTERNAL_LOGIN, address(g_externalLoginBuffer), &g_externalLoginBuffer},
+        // A buffer of the other kind, a number near one, or a message of no buffer at all.
+        {UM_PAGE_COMMAND, address(g_externalLoginBuffer), nullptr},
+        {UM_EXTERNAL_LOGIN, address(g_popupCommandBuffer), nullptr},
+        {UM_PAGE_COMMAND, address(g_popupCommandBuffer) + 2, nullptr},
+        {UM_PAGE_COMMAND, 0, nullptr},
+        {UM_SET_MUTE, address(g_navigationCommandBuffer), nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HandOverBufferOf(c.message, c.lParam), c.named) << c.message << ' ' << c.lParam;
+    }
 }
 
 }  // namespace
