@@ -315,6 +315,7 @@ void COraven3Dlg::attachPage(quint64 window, quint64 hallPage) {
         }
     }
     if (hallPage != 0) {
+        qCInfo(lcMainWindow, "page %u is the hall page", frame);
         m_hallWindow = frame;
         return;
     }

@@ -248,6 +248,24 @@ TEST_F(LoginJourney, APageMessageBoxLeftOpenDoesNotKeepAClosedTabsProcess) {
     EXPECT_TRUE(m_vek->exitsCleanly());
 }
 
+TEST_F(LoginJourney, APageOnTheHallAddressBecomesTheHallPageNotATab) {
+    // A login that waits for ever, while a page process opens the hall in the main window.
+    nextLoginAt("/index.html");
+    m_vek.emplace(m_folder + "/vek", QStringList(), "vek.mainwindow=true;vek.frame=true");
+    m_main = mainWindowOf(m_observer);
+    ASSERT_NE(m_main, 0u);
+    LauncherProcess hall(m_folder + "/vek", {"/gmhall", QStringLiteral("/%1").arg(m_main)}, "vek.frame=true");
+
+    const QString announced = hall.diagnostic("in main window", kLoginTimeoutMs);
+    ASSERT_FALSE(announced.isEmpty()) << hall.diagnostics().toStdString();
+    const WindowHandle frame = announced.section(' ', 2, 2).toUInt();
+    EXPECT_EQ(m_vek->diagnostic("is the hall page"),
+              QStringLiteral("vek.mainwindow: page %1 is the hall page").arg(frame));
+    EXPECT_TRUE(waitUntil([&] { return requestsFor("/webgame.htm") == 1; }, kReactionTimeoutMs));
+    EXPECT_FALSE(m_vek->diagnostics().contains("accepted as tab"));
+    EXPECT_EQ(shownFrame(1), frame) << "shown in the page area";
+}
+
 TEST_F(LoginJourney, TheLoginPagesCommandsClearTheCacheAndGiveTheLoginUp) {
     nextLoginAt("/login-commands.htm");
     m_vek.emplace(m_folder + "/vek", QStringList(), "vek.login=true;vek.startup=true");

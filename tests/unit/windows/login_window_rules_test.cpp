@@ -1,5 +1,7 @@
 #include "LoginWindowRules.h"
+#include "TempHome.h"
 #include "endpoints.h"
+#include "platform/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,29 @@ TEST(ExternalLoginPopup, TitleFollowsTheAddress) {
     EXPECT_EQ(ExternalLoginTitle(u"http://elsewhere/qzone/redirectToAuthorize.do?params=1"),
               QStringLiteral("微信账号安全登录"))
         << "QQ only on the external-login host";
+}
+
+TEST(LoginWindow, MinimisesAloneOnlyWhenUserAccountControlReadsOne) {
+    const TempHome home;
+    const QString key = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System");
+    Registry machine(RegistryRoot::LocalMachine);
+    EXPECT_FALSE(UserAccountControlOn()) << "no value";
+    struct Case {
+        RegistryValue value;
+        bool on;
+    };
+    const Case cases[] = {
+        {{RegistryValue::Type::Dword, {}, 1}, true},
+        {{RegistryValue::Type::Dword, {}, 0}, false},
+        {{RegistryValue::Type::Dword, {}, 2}, false},
+        {{RegistryValue::Type::String, QStringLiteral("1"), 0}, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.value.type == RegistryValue::Type::Dword
+                        ? machine.setDword(key, QStringLiteral("EnableLUA"), c.value.number)
+                        : machine.setString(key, QStringLiteral("EnableLUA"), c.value.text));
+        EXPECT_EQ(UserAccountControlOn(), c.on) << c.value.number << ' ' << c.value.text.toStdString();
+    }
 }
 
 }  // namespace
