@@ -1,6 +1,7 @@
 #include "CLoginBkDlg.h"
 
 #include "MessageTable.h"
+#include "platform/DialogResult.h"
 #include "platform/x11/ForeignWindows.h"
 #include "platform/x11/WindowHandles.h"
 
@@ -19,6 +20,12 @@ CLoginBkDlg::CLoginBkDlg(WindowHandle mainWindow, LoginWindowServices services)
 CLoginBkDlg::~CLoginBkDlg() = default;
 
 int CLoginBkDlg::DoModal() {
+    // A login for a main window that has gone, or goes, has nobody to report to; the windows
+    // it owns would go with it on other systems.
+    connect(&m_mainWindowWatcher, &WindowWatcher::destroyed, this, [this] { done(IDCANCEL); });
+    if (!m_mainWindowWatcher.watch(m_mainWindow)) {
+        return IDCANCEL;
+    }
     SetForeignOwner(this, m_mainWindow);
     SizeAndCentreLoginWindow(*this);
     HandleOf(this);

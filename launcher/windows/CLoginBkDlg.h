@@ -3,6 +3,7 @@
 #include "CLoginWnd.h"
 #include "platform/WindowHandle.h"
 #include "platform/x11/MessageTarget.h"
+#include "platform/x11/WindowWatcher.h"
 
 #include <QDialog>
 
@@ -15,7 +16,8 @@ public:
     CLoginBkDlg(WindowHandle mainWindow, LoginWindowServices services);
     ~CLoginBkDlg() override;
 
-    // Runs until the login ends: IDOK when the main window accepted the account, else IDCANCEL.
+    // Runs until the login ends: IDOK when the main window accepted the account, else IDCANCEL,
+    // also when the main window goes in the meantime.
     int DoModal();
 
     qint64 handleMessage(quint32 message, quint64 wParam, quint64 lParam) override;
@@ -29,4 +31,5 @@ protected:
 
 private:
     WindowHandle m_mainWindow;
+    WindowWatcher m_mainWindowWatcher;
 };

@@ -182,7 +182,7 @@ void CMainFrame::openFavourites() {
 }
 
 void CMainFrame::endWithMainWindow() {
-    qCInfo(lcFrame, "the main window has gone");
+    qCInfo(lcFrame, "frame %u: the main window has gone", HandleOf(this));
     QCoreApplication::exit(0);
 }
 

@@ -10,7 +10,6 @@
 #include "platform/keys.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
@@ -166,15 +165,22 @@ TEST_F(LoginJourney, KillingTheMainProcessEndsEveryPageProcessAtOnce) {
     nextLoginAs("S2-bob");
     addAccountHere();
     ASSERT_FALSE(m_vek->diagnostic("accepted as tab 2", kLoginTimeoutMs).isEmpty());
-    ASSERT_NE(shownFrame(2), 0u);
-    ASSERT_EQ(pageProcesses().size(), 2);
+    const QList<ChildWindow> frames = tabFrames(2);
+    ASSERT_EQ(frames.size(), 2);
+    // A third login that waits for the player, killed with the rest however far it got.
+    nextLoginAt("/index.html");
+    addAccountHere();
+    ASSERT_TRUE(waitUntil([&] { return pageProcesses().size() == 3; }, kReactionTimeoutMs));
 
-    QElapsedTimer sinceKill;
-    sinceKill.start();
     m_vek->kill();
-    EXPECT_TRUE(waitUntil([&] { return pageProcesses().isEmpty(); }, kReactionTimeoutMs));
-    // Each notices the main window's going at once, not only at its next 800 ms look.
-    EXPECT_LT(sinceKill.elapsed(), 1000);
+    // The frames see the main window go (its X windows are destroyed with its process) and the
+    // login gives up; how soon the processes are gone is the journey benchmark's to measure.
+    EXPECT_TRUE(waitUntil([&] { return pageProcesses().isEmpty(); }, kReactionTimeoutMs))
+        << testing::PrintToString(pageProcesses());
+    for (const ChildWindow& frame : frames) {
+        EXPECT_TRUE(m_vek->diagnostics().contains(
+            QStringLiteral("frame %1: the main window has gone").arg(frame.id)));
+    }
 }
 
 TEST_F(LoginJourney, TheFrameTakesTheLaunchersKeysBeforeThePage) {

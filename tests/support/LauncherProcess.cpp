@@ -1,14 +1,19 @@
 #include "LauncherProcess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QThread>
 
 LauncherProcess::LauncherProcess(const QString& program, const QStringList& arguments,
                                  const QString& loggingRules) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_LOGGING_RULES", loggingRules);
     m_process.setProcessEnvironment(environment);
-    m_process.setReadChannel(QProcess::StandardError);
+    // A file, not a pipe: the processes vek starts keep writing to it after vek itself has gone,
+    // and a pipe closed with vek would end them for writing, hiding whether they end by
+    // themselves.
+    m_process.setStandardErrorFile(m_folder.filePath("stderr.log"));
     m_process.start(program, arguments);
     m_process.waitForStarted();
 }
@@ -27,22 +32,21 @@ void LauncherProcess::kill() {
 QString LauncherProcess::diagnostic(const QString& text, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        m_diagnostics += QString::fromLocal8Bit(m_process.readAllStandardError());
-        for (const QString& line : m_diagnostics.split('\n', Qt::SkipEmptyParts)) {
+        for (const QString& line : diagnostics().split('\n', Qt::SkipEmptyParts)) {
             if (line.contains(text)) {
                 return line;
             }
         }
-        if (deadline.hasExpired() || !running()) {
+        if (deadline.hasExpired()) {
             return {};
         }
-        m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        QThread::msleep(50);
     }
 }
 
 QString LauncherProcess::diagnostics() {
-    m_diagnostics += QString::fromLocal8Bit(m_process.readAllStandardError());
-    return m_diagnostics;
+    QFile log(m_folder.filePath("stderr.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
 testing::AssertionResult LauncherProcess::exitsCleanly(int timeoutMs) {

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // A `vek` process in the test's temporary home with its diagnostics (the categories in
 // `loggingRules`) on stderr; the login and page processes it starts write to the same stderr.
@@ -22,7 +23,8 @@ public:
     qint64 pid() const { return m_process.processId(); }
     void kill();
 
-    // The first diagnostics line that contains `text`, waiting for it; empty when none came.
+    // The first diagnostics line, of any process so far, that contains `text`, waiting for it;
+    // empty when none came.
     QString diagnostic(const QString& text, int timeoutMs = 10000);
     QString diagnostics();
 
@@ -30,6 +32,6 @@ public:
     testing::AssertionResult exitsCleanly(int timeoutMs = 5000);
 
 private:
+    QTemporaryDir m_folder;
     QProcess m_process;
-    QString m_diagnostics;
 };
