@@ -76,7 +76,7 @@ void CBrowserHandler::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFram
         return;
     }
     const CefString address = frame->GetURL();
-    qCDebug(lcLoginPages).noquote() << LoggedAddressPart(address).toString() + '\r';
+    qCDebug(lcLoginPages).noquote() << LoggedAddress(address) + '\r';
     if (browser && IsExternalLoginCompletion(address) && m_owner) {
         PostMessage(HandleOf(m_owner), UM_EXTERNAL_LOGIN_DONE, 0, 0);
     }

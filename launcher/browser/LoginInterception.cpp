@@ -47,3 +47,19 @@ bool IsExternalLoginCompletion(QStringView address) {
 QStringView LoggedAddressPart(QStringView address) {
     return address.left(kInspectedLength);
 }
+
+QString LoggedAddress(QStringView address) {
+    QString logged = LoggedAddressPart(address).toString();
+    const qsizetype query = logged.indexOf(u'?');
+    if (query < 0) {
+        return logged;
+    }
+    QStringList parameters = logged.mid(query + 1).split(u'&');
+    for (QString& parameter : parameters) {
+        const qsizetype equals = parameter.indexOf(u'=');
+        if (equals >= 0 && equals + 1 < parameter.size()) {
+            parameter = parameter.left(equals + 1) + u'*';
+        }
+    }
+    return logged.left(query + 1) + parameters.join(u'&');
+}

@@ -14,5 +14,8 @@ bool IsExternalAuthorisation(QStringView address);
 // A finished external-account login: a callback of the external-login host within the first
 // 55 characters, which is all of the address that is looked at.
 bool IsExternalLoginCompletion(QStringView address);
-// The start of an address as the login logs it.
+// The start of an address that the completion patterns are looked for in.
 QStringView LoggedAddressPart(QStringView address);
+// That start as the login's diagnostics show it: the values of its query are masked, since a
+// callback's carry the external service's one-time login code.
+QString LoggedAddress(QStringView address);

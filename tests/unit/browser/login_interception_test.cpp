@@ -59,10 +59,27 @@ const AddressCase kAddresses[] = {
 INSTANTIATE_TEST_SUITE_P(Addresses, ExternalLogin, testing::ValuesIn(kAddresses),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ExternalLogin, LogsTheFirst55Characters) {
+TEST(ExternalLogin, LogsTheFirst55CharactersWithTheQueryValuesMasked) {
     const QString address(80, 'a');
     EXPECT_EQ(LoggedAddressPart(address).size(), 55);
     EXPECT_EQ(LoggedAddressPart(u"short"), u"short");
+    struct Case {
+        const char* address;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"http://x/qzone/callback.do?code=SECRET42&state=abc", "http://x/qzone/callback.do?code=*&state=*"},
+        {"http://x/weixin/redirectToAuthorize.do?params&id=7",
+         "http://x/weixin/redirectToAuthorize.do?params&id=*"},
+        {"http://x/page.htm?", "http://x/page.htm?"},
+        {"http://x/page.htm", "http://x/page.htm"},
+        // Cut at 55 characters first: a value cut short is masked all the same.
+        {"http://example.invalid/qzone/callback.do?code=0123456789abcdef",
+         "http://example.invalid/qzone/callback.do?code=*"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LoggedAddress(QString::fromLatin1(c.address)), QString::fromLatin1(c.logged)) << c.address;
+    }
 }
 
 }  // namespace
