@@ -6,7 +6,6 @@
 #include "platform/x11/WindowHandles.h"
 
 #include <QKeyEvent>
-#include <QWindow>
 
 CLoginBkDlg::CLoginBkDlg(WindowHandle mainWindow, LoginWindowServices services)
     : QDialog(nullptr), m_loginWnd(this, std::move(services)), m_mainWindow(mainWindow) {
@@ -28,7 +27,6 @@ int CLoginBkDlg::DoModal() {
     }
     SetForeignOwner(this, m_mainWindow);
     SizeAndCentreLoginWindow(*this);
-    HandleOf(this);
     m_loginWnd.OnInitDialog();
     return exec();
 }
@@ -45,13 +43,6 @@ qint64 CLoginBkDlg::handleMessage(quint32 message, quint64, quint64) {
 void CLoginBkDlg::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
     m_loginWnd.move(pos());
-}
-
-void CLoginBkDlg::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && windowHandle()) {
-        windowHandle()->startSystemMove();
-    }
-    QDialog::mousePressEvent(event);
 }
 
 void CLoginBkDlg::keyPressEvent(QKeyEvent* event) {

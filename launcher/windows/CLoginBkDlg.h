@@ -9,7 +9,7 @@
 
 // The invisible login background dialog (dialog 167), owned by the main game window: the
 // modal dialog a login process runs, which owns the visible login window and ends with the
-// login's outcome.
+// login's outcome. Never on screen, it cannot be clicked, so it has no drag of its own.
 class CLoginBkDlg : public QDialog, public MessageTarget {
     Q_OBJECT
 public:
@@ -26,7 +26,6 @@ public:
 
 protected:
     void moveEvent(QMoveEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
