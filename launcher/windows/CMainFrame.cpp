@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QScreen>
 
 Q_LOGGING_CATEGORY(lcFrame, "vek.frame", QtWarningMsg)
 
@@ -71,6 +72,9 @@ bool CMainFrame::OnCreate() {
         const bool watched = m_watcher.watch(g_hOwnerWnd);
         qCInfo(lcFrame, "frame %u in main window %u: attached %d, announced %d, watched %d", frame,
                g_hOwnerWnd, attached, announced, watched);
+        // Hidden, the frame hears of its new size only when shown: its view is given it now.
+        resize(expectedPageSize());
+        m_view.setGeometry(rect());
     }
     // The X server destroys an attached window with its parent's process.
     m_watcher.watch(frame);
@@ -149,6 +153,20 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 bool CMainFrame::isInFrame(QObject* object) const {
     const auto* widget = qobject_cast<QWidget*>(object);
     return widget && (widget == this || isAncestorOf(widget));
+}
+
+QSize CMainFrame::expectedPageSize() const {
+    // The page lays itself out for the size it will have rather than for a 10 × 10 frame: the
+    // main window's page area, or the one it will have once it has grown to take its first
+    // page over the work area.
+    QSize host = WindowRect(g_hOwnerWnd).size();
+    if (host.width() <= kPagePosition.x() * 2 || host.height() <= kPagePosition.y() + kPagePosition.x()) {
+        const QScreen* screen = this->screen();
+        host = screen ? screen->availableGeometry().size() : QSize();
+    }
+    const QSize page(host.width() - kPagePosition.x() * 2,
+                     host.height() - kPagePosition.y() - kPagePosition.x());
+    return page.isValid() ? page : size();
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {

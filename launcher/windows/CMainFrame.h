@@ -41,6 +41,7 @@ protected:
 
 private:
     bool isInFrame(QObject* object) const;
+    QSize expectedPageSize() const;
     void applyMute(quint64 muted);
     void openFavourites();
     void endWithMainWindow();

@@ -59,6 +59,13 @@ protected:
     void nextLoginAt(const QString& address) {
         m_simulator.setBehaviour("client", "/login.htm", "redirect", address);
     }
+    QString servedPaths() const {
+        QStringList paths;
+        for (const SimulatorRequest& request : m_simulator.requests()) {
+            paths << request.path;
+        }
+        return paths.join(' ');
+    }
     // How often the simulator served exactly this path.
     int requestsFor(const QString& path) const {
         const QList<SimulatorRequest> requests = m_simulator.requests();
@@ -131,6 +138,14 @@ TEST_F(LoginJourney, AccountsBecomeTabsOnceEachAndTheirProcessesEndWithTheirTabs
     // The login process went on as the tab's page process, which loaded the game.
     EXPECT_EQ(pageProcesses().size(), 1);
     EXPECT_TRUE(waitUntil([&] { return requestsFor("/game.htm?S1-alice") == 1; }, kReactionTimeoutMs));
+    // Laid out from the start for the page area it is shown in.
+    const QSize area = pageArea(m_screen).size();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return requestsFor(QStringLiteral("/loaded?%1x%2").arg(area.width()).arg(area.height())) == 1;
+        },
+        kReactionTimeoutMs))
+        << servedPaths().toStdString();
 
     nextLoginAs("S1-bob");
     addAccountHere();
