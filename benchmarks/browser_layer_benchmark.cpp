@@ -27,6 +27,7 @@
 #include "CefBrowser.h"
 #include "CefHandlers.h"
 #include "CefRuntime.h"
+#include "ProcessMemory.h"
 #include "ProcessProfile.h"
 
 #include <QApplication>
@@ -229,19 +230,6 @@ QByteArray roleOf(qint64 pid) {
     return role;
 }
 
-qint64 pssOf(qint64 pid) {
-    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : rollup.readAll().split('\n')) {
-        if (line.startsWith("Pss:")) {
-            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return 0;
-}
-
 // This process and all its descendants: the engine's helpers are started by this process,
 // and its renderers by the helpers.
 QList<ProcessMemory> processTreeMemory() {
@@ -262,85 +250,12 @@ QList<ProcessMemory> processTreeMemory() {
         const QByteArray role = parentRole == "zygote"               ? QByteArray("renderer")
                                 : parentRole == "zygote:unsandboxed" ? QByteArray("unsandboxed-child")
                                                                      : roleOf(pid);
-        tree.append({pid, role, pssOf(pid)});
+        tree.append({pid, role, PssKib(pid)});
         for (const qint64 child : children.value(pid)) {
             pending.append({child, role});
         }
     }
     return tree;
-}
-
-// The memory the process tree holds, each physical page counted once however many of the
-// tree's processes map it. Unlike PSS it does not shrink when a process outside the tree (a
-// second engine started by someone else) maps the same library pages. Needs the right to read
-// page frame numbers (root); -1 without it.
-qint64 treeUniqueKib(const QList<ProcessMemory>& tree) {
-    constexpr quint64 kPresent = 1ULL << 63;
-    constexpr quint64 kFrameMask = (1ULL << 55) - 1;
-    const qint64 pageKib = sysconf(_SC_PAGESIZE) / 1024;
-    std::vector<quint64> seen;  // one bit per frame
-    qint64 pages = 0;
-    bool anyFrame = false;
-    for (const ProcessMemory& process : tree) {
-        QFile smaps(QStringLiteral("/proc/%1/smaps").arg(process.pid));
-        QFile pagemap(QStringLiteral("/proc/%1/pagemap").arg(process.pid));
-        if (!smaps.open(QIODevice::ReadOnly) || !pagemap.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            continue;
-        }
-        // Only mappings with resident pages: the engine reserves gigabytes it never touches.
-        QList<QPair<quint64, quint64>> ranges;
-        quint64 start = 0;
-        quint64 end = 0;
-        for (const QByteArray& line : smaps.readAll().split('\n')) {
-            const QByteArray first = line.left(line.indexOf(' '));
-            if (first.endsWith(':')) {
-                if (first == "Rss:" && line.mid(4).trimmed().split(' ').value(0).toLongLong() > 0) {
-                    ranges.append({start, end});
-                }
-                continue;
-            }
-            const QList<QByteArray> bounds = first.split('-');
-            if (bounds.size() == 2) {
-                start = bounds[0].toULongLong(nullptr, 16);
-                end = bounds[1].toULongLong(nullptr, 16);
-            }
-        }
-        const quint64 pageSize = static_cast<quint64>(sysconf(_SC_PAGESIZE));
-        std::vector<quint64> entries(16384);
-        for (const auto& [from, to] : ranges) {
-            for (quint64 page = from / pageSize; page < to / pageSize;) {
-                const quint64 count = std::min<quint64>(entries.size(), to / pageSize - page);
-                if (!pagemap.seek(static_cast<qint64>(page * 8))) {
-                    break;
-                }
-                const qint64 bytes =
-                    pagemap.read(reinterpret_cast<char*>(entries.data()), static_cast<qint64>(count * 8));
-                if (bytes <= 0) {
-                    break;
-                }
-                for (qint64 i = 0; i < bytes / 8; ++i) {
-                    if (!(entries[i] & kPresent)) {
-                        continue;
-                    }
-                    const quint64 frame = entries[i] & kFrameMask;
-                    if (frame == 0) {
-                        continue;
-                    }
-                    anyFrame = true;
-                    if (seen.size() <= frame / 64) {
-                        seen.resize(frame / 64 + 1 + 4096);
-                    }
-                    quint64& word = seen[frame / 64];
-                    if (!(word & (1ULL << (frame % 64)))) {
-                        word |= 1ULL << (frame % 64);
-                        ++pages;
-                    }
-                }
-                page += static_cast<quint64>(bytes / 8);
-            }
-        }
-    }
-    return anyFrame ? pages * pageKib : -1;
 }
 
 // Processes outside the tree that map the engine's library: while there are any, PSS credits
@@ -520,7 +435,7 @@ QByteArray measurement(const Options& options, const Clock& clock) {
         total += process.pssKib;
         detail += ' ' + process.role + '=' + QByteArray::number(process.pssKib);
     }
-    const qint64 unique = treeUniqueKib(tree);
+    const qint64 unique = UniqueKib(PidsOf(tree));
     return QByteArray("mode=") + options.mode +
            QString::asprintf(
                " create_ms=%.1f engine_ms=%.1f process_ms=%.1f pss_kib=%lld unique_kib=%lld "

@@ -7,7 +7,6 @@
 #include "CRenderHandler.h"
 #include "CefRuntime.h"
 #include "MessageTable.h"
-#include "StartMode.h"
 #include "Version.h"
 #include "endpoints.h"
 #include "platform/netcheck.h"
@@ -50,13 +49,8 @@ int main(int argc, char** argv) {
     StartupServices services;
     const QStringList arguments = argumentsOf(argc, argv);
     services.startUserInterface = [&] {
-        // The browser engine draws with OpenGL contexts shared across windows. Only the login
-        // and page processes show pages; the main window's process, which starts before its
-        // login, would pay for sharing (start-up time, tens of MiB) for nothing.
-        const StartMode mode = ParseStartMode(arguments);
-        if (mode == SM_NEW_GAME || mode == SM_GAME_HALL) {
-            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        }
+        // The browser engine draws with OpenGL contexts shared across windows.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         application = std::make_unique<QApplication>(argc, argv);
         application->setWindowIcon(QIcon(QStringLiteral(":/skin/128.png")));
         // Every role ends itself when its work is done, never because its windows are hidden.

@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include <time.h>
+
 #include <array>
 #include <string_view>
 
@@ -31,6 +33,10 @@ void RequestLog::record(const std::string& role, const httplib::Request& request
     if (!m_stream.is_open()) {
         return;
     }
+    // The clock every program on the machine can read, so that another program can place the
+    // request between instants of its own.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
     Json::Value entry(Json::objectValue);
     entry["role"] = role;
     entry["method"] = request.method;
@@ -47,6 +53,7 @@ void RequestLog::record(const std::string& role, const httplib::Request& request
     }
     entry["headers"] = headers;
     entry["status"] = status;
+    entry["monotonicNs"] = Json::Int64(now.tv_sec) * 1000000000 + now.tv_nsec;
 
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";

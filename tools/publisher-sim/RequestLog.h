@@ -7,7 +7,8 @@
 #include <string>
 
 // One JSON object a line per request, flushed at once: tests read the file while the
-// simulator runs, and every role's server thread writes to it.
+// simulator runs, and every role's server thread writes to it. "monotonicNs" is when the
+// answer was ready, on CLOCK_MONOTONIC.
 class RequestLog {
 public:
     // False when the file cannot be opened for appending.
