@@ -84,22 +84,7 @@ for ((i = 0; i < runs; ++i)); do
 done
 
 awk -v runs="$runs" -v layer_flags="$layer_flags" -v layer_args="${layer_args[*]+${layer_args[*]}}" \
-    -v plain_flags="$plain_flags" '
-function field(name,    i, kv) {
-    for (i = 1; i <= NF; ++i) {
-        split($i, kv, "=")
-        if (kv[1] == name) return kv[2]
-    }
-    return ""
-}
-function median(list,    n, values, i, j, t) {
-    n = split(list, values, " ")
-    for (i = 2; i <= n; ++i)
-        for (j = i; j > 1 && values[j - 1] + 0 > values[j] + 0; --j) {
-            t = values[j]; values[j] = values[j - 1]; values[j - 1] = t
-        }
-    return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
-}
+    -v plain_flags="$plain_flags" -f "$here/run-fields.awk" -f <(printf '%s\n' '
 {
     mode = field("mode")
     create[mode] = create[mode] " " field("create_ms")
@@ -123,10 +108,10 @@ END {
     }
     printf "%-12s %10.2f %10.2f %10.2f %11.2f\n", "layer/plain", c["layer"] / c["plain"], e["layer"] / e["plain"],
            p["layer"] / p["plain"], (u["layer"] > 0 && u["plain"] > 0) ? u["layer"] / u["plain"] : 0
-    print "create ms: the browser is created -> its page has loaded (the layer's engine is started before, by"
-    print "  asking for its profile; the plain program's with its view, so only engine ms compares the two)"
+    print "create ms: the browser is created -> its page has loaded (the layer'"'"'s engine is started before, by"
+    print "  asking for its profile; the plain program'"'"'s with its view, so only engine ms compares the two)"
     print "engine ms: the first engine object -> the page has loaded"
     print "PSS: summed over the program and its engine helpers, 2 s after the load"
     print "unique: the same processes, each physical page counted once (root only; 0 otherwise)"
     if (crowded) printf "note: in %d runs other programs had the engine loaded, which lowers PSS; trust unique\n", crowded
-}' "$results"
+}') "$results"

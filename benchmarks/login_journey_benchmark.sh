@@ -187,23 +187,7 @@ for ((i = 0; i < runs; ++i)); do
 done
 
 awk -v runs="$runs" -v plain_flags="$plain_flags" -v software="$software" -v plain_nice="$plain_nice" \
-    -v busy_loops="$busy_loops" '
-function field(name,    i, kv) {
-    for (i = 1; i <= NF; ++i) {
-        split($i, kv, "=")
-        if (kv[1] == name) return kv[2]
-    }
-    return ""
-}
-function median(list,    n, values, i, j, t) {
-    n = split(list, values, " ")
-    if (n == 0) return 0
-    for (i = 2; i <= n; ++i)
-        for (j = i; j > 1 && values[j - 1] + 0 > values[j] + 0; --j) {
-            t = values[j]; values[j] = values[j - 1]; values[j - 1] = t
-        }
-    return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
-}
+    -v busy_loops="$busy_loops" -f "$here/run-fields.awk" -f <(printf '%s\n' '
 function verdict(ratio) { return ratio <= 1.2 ? "met" : "NOT met" }
 {
     p = field("program")
@@ -275,4 +259,4 @@ END {
     printf "game page'"'"'s load end, median: plain %.2f, vek %.2f (a run alone keeps under one busy)\n",
            median(busy["plain"]), median(busy["vek"])
     if (crowded) printf "note: in %d runs other programs had the engine loaded, which lowers PSS\n", crowded
-}' "$results"
+}') "$results"
