@@ -196,6 +196,12 @@ void CMainFrame::applyMute(quint64 muted) {
 void CMainFrame::openFavourites() {
     CFavDlg dialog(g_currentPage.name, g_currentPage.address, nullptr);
     SetForeignOwner(&dialog, g_hOwnerWnd);
+    // Over the game, as its owner's window manager would place it; without one it would sit in
+    // the screen's corner.
+    dialog.adjustSize();
+    QRect placed(QPoint(), dialog.size());
+    placed.moveCenter(WindowRect(g_hOwnerWnd).center());
+    dialog.move(placed.topLeft());
     dialog.exec();
 }
 
