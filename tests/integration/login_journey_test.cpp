@@ -8,9 +8,11 @@
 #include "WindowAgent.h"
 #include "XWindows.h"
 #include "platform/keys.h"
+#include "platform/process.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -76,8 +78,14 @@ protected:
     void addAccountHere() {
         ASSERT_EQ(m_observer.ask(QStringLiteral("post %1 %2 1 0").arg(m_main).arg(kAddAccount)), "post 1");
     }
-    // This test's login and page processes: its program copy is in a folder of its own.
-    QList<qint64> pageProcesses() const { return processesWith(m_folder + "/vek /newgm "); }
+    // This test's login and page processes: every copy of its own program but the main one.
+    QList<qint64> pageProcesses() const {
+        QList<qint64> pids = processesRunningImage(QFileInfo(m_folder + "/vek").canonicalFilePath());
+        if (m_vek) {
+            pids.removeAll(m_vek->pid());
+        }
+        return pids;
+    }
 
     // The main window's page frames (its children over its page area) once there are `count`
     // of them with one shown; empty when that did not come about in time.

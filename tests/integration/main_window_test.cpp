@@ -8,11 +8,10 @@
 #include "WindowAgent.h"
 #include "XWindows.h"
 #include "platform/keys.h"
+#include "platform/process.h"
 
 #include <QElapsedTimer>
 #include <QRect>
-
-#include <csignal>
 
 #include <optional>
 
@@ -107,8 +106,10 @@ protected:
         // whose it is, before its login window could come between the test's clicks.
         ASSERT_FALSE(m_vek->diagnostic("page role for the main window").isEmpty())
             << m_vek->diagnostics().toStdString();
-        for (const qint64 login : processesWith(QStringLiteral(VEK_PROGRAM_FOLDER "/vek /newgm "))) {
-            ::kill(static_cast<pid_t>(login), SIGKILL);
+        for (const qint64 login : processesRunningImage(QStringLiteral(VEK_PROGRAM_FOLDER "/vek"))) {
+            if (login != m_vek->pid()) {
+                terminateProcess(login);
+            }
         }
     }
 

@@ -1,8 +1,6 @@
 #include "GameWindows.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -72,20 +70,4 @@ QList<ChildWindow> childWindowsOf(WindowHandle parent) {
         children.append(child);
     }
     return children;
-}
-
-QList<qint64> processesWith(const QString& text) {
-    QList<qint64> pids;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        QFile cmdline("/proc/" + entry + "/cmdline");
-        if (numeric && cmdline.open(QIODevice::ReadOnly)) {
-            const QByteArray arguments = cmdline.readAll().replace('\0', ' ');
-            if (QString::fromLocal8Bit(arguments).contains(text)) {
-                pids.append(pid);
-            }
-        }
-    }
-    return pids;
 }

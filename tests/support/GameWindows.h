@@ -32,6 +32,3 @@ struct ChildWindow {
     bool mapped = false;
 };
 QList<ChildWindow> childWindowsOf(WindowHandle parent);
-
-// The pids of running processes whose command line contains `text`.
-QList<qint64> processesWith(const QString& text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineCommands.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -37,5 +39,5 @@ public:
 
 private:
     MyCefView* m_gameView;
-    QHash<QString, std::function<void(const QStringList&)>> m_table;
+    LineCommands m_table;
 };

@@ -128,13 +128,5 @@ Commands::Commands(AgentWindow& window) : m_window(window) {
 }
 
 void Commands::run(const QString& line) {
-    const QStringList words = line.split(' ', Qt::SkipEmptyParts);
-    if (words.isEmpty()) {
-        return;
-    }
-    if (const auto command = m_table.constFind(words[0]); command != m_table.constEnd()) {
-        (*command)(words);
-    } else {
-        say("unknown " + words[0]);
-    }
+    runLineCommand(m_table, line);
 }

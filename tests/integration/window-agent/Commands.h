@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineCommands.h"
+
 #include "AgentWindow.h"
 #include "platform/x11/WindowWatcher.h"
 
@@ -43,5 +45,5 @@ public:
 private:
     AgentWindow& m_window;
     WindowWatcher m_watcher;
-    QHash<QString, std::function<void(const QStringList&)>> m_table;
+    LineCommands m_table;
 };
