@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <chrono>
+#include <memory>
+
+// An HTTP server on a loopback address and a port of the system's choosing, for tests that
+// must see the exact bytes a client sends, or send it exactly the bytes they choose, including
+// answers no real server would give. Each connection gets its request head read (up to the
+// blank line), then the answer, then is closed; connections are served one at a time on a
+// thread of the server's own. Stops on destruction, also while a connection is held open.
+class LoopbackHttpServer {
+public:
+    // `address` is any 127.x.y.z address (all of them reach this machine).
+    explicit LoopbackHttpServer(const QByteArray& address = "127.0.0.1");
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    QByteArray address() const;
+    quint16 port() const;
+    // "http://<address>:<port>/" followed by `object`.
+    QByteArray url(const QByteArray& object = {}) const;
+
+    // The bytes every connection is answered with, status line and all. Default: an empty 200.
+    void setAnswer(const QByteArray& bytes);
+    // Waits this long after the request head before answering.
+    void setAnswerDelay(std::chrono::milliseconds delay);
+    // After the answer, keeps the connection open and silent until the server stops, so a
+    // body announced longer than sent never ends.
+    void setHoldOpen(bool hold);
+
+    // The request heads received so far, byte for byte, oldest first.
+    QList<QByteArray> requests() const;
+
+    // A whole answer: status line, Content-Length (unless `withLength` is false), the extra
+    // header lines, a blank line, the body.
+    static QByteArray answer(int status, const QByteArray& body, bool withLength = true,
+                             const QList<QByteArray>& extraHeaders = {});
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
