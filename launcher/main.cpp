@@ -6,7 +6,9 @@
 #include "COraven3Dlg.h"
 #include "CRenderHandler.h"
 #include "CefRuntime.h"
+#include "Feeds.h"
 #include "MessageTable.h"
+#include "UpdateCheck.h"
 #include "Version.h"
 #include "endpoints.h"
 #include "platform/netcheck.h"
@@ -63,6 +65,16 @@ int main(int argc, char** argv) {
         return ShowMessageBox(nullptr, text, caption, type);
     };
     services.openInDefaultBrowser = openInDefaultBrowser;
+    services.fetchButtonFeed = FetchButtonFeed;
+    services.fetchTipsFeed = FetchTipsFeed;
+    services.checkForUpdate = CheckForUpdate;
+    services.startUpdater = [](COraven3App& app) {
+        return StartUpdater(app, {[](const QString& text, const QString& caption, int type,
+                                     const QString& button1, const QString& button2) {
+                                      return ShowMessageBox(nullptr, text, caption, type, button1, button2);
+                                  },
+                                  openInDefaultBrowser});
+    };
     services.runBrowserSubProcess = [&] {
         renderHandler = new CRenderHandler;
         return CefExecuteProcess(mainArgs, renderHandler, nullptr);

@@ -49,4 +49,20 @@ QString forumPage() {
     return "http://" + communityHost() + "/forums/mtag-81938";
 }
 
+QString buttonFeed() {
+    return "http://" + communityHost() + "/webgame/home/api-wd-func-getWgjbBtnInfo-app-vek";
+}
+
+QString tipsFeed() {
+    return "http://" + communityHost() + "/webgame/home/api-wd-func-getTipsInfo-app-vek";
+}
+
+QString remoteConfig() {
+    return "http://" + clientHost() + "/update/Configvek.htm";
+}
+
+QString updateHelpPage() {
+    return "https://" + communityHost() + "/forums/thread-63321720";
+}
+
 }  // namespace endpoints

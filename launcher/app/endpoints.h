@@ -23,4 +23,10 @@ QString portalStartPage();
 // The game's home page and its forum, opened in the player's browser from the caption bar.
 QString homePage();
 QString forumPage();
+// The two caption-bar feeds, and the remote configuration that names the current version.
+QString buttonFeed();
+QString tipsFeed();
+QString remoteConfig();
+// The help page offered when the updater cannot be started.
+QString updateHelpPage();
 }  // namespace endpoints

@@ -187,6 +187,7 @@ void COraven3Dlg::setUpFeedLink(CStaticEx& link, int show, int width, const QStr
     int imageHeight = 0;
     link.SetImage(LoadImageFile(icon, &imageWidth, &imageHeight), false, 1);
     link.show();
+    qCInfo(lcMainWindow) << "feed link shown:" << text << "image" << (imageWidth > 0 ? icon : QString());
 }
 
 void COraven3Dlg::loadHotkeys() {

@@ -1,5 +1,6 @@
 #include "MainWindowServices.h"
 
+#include "HttpFetch.h"
 #include "paths.h"
 #include "platform/shell.h"
 
@@ -12,6 +13,7 @@ MainWindowServices DefaultMainWindowServices() {
         }
         return startDetachedProcess(program, arguments, ProcessPriority::Idle);
     };
+    services.sendLoginReport = [](const QString& address) { HttpSendGet(address); };
     services.openInDefaultBrowser = openInDefaultBrowser;
     return services;
 }

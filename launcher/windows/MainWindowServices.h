@@ -27,5 +27,5 @@ struct MainWindowServices {
     std::function<std::unique_ptr<QWidget>(QWidget* owner)> createNotice;
 };
 
-// The services this build has: processes and the player's browser.
+// The services this build has: processes, the login report and the player's browser.
 MainWindowServices DefaultMainWindowServices();

@@ -146,6 +146,11 @@ TEST_F(LoginJourney, AccountsBecomeTabsOnceEachAndTheirProcessesEndWithTheirTabs
     // The login process went on as the tab's page process, which loaded the game.
     EXPECT_EQ(pageProcesses().size(), 1);
     EXPECT_TRUE(waitUntil([&] { return requestsFor("/game.htm?S1-alice") == 1; }, kReactionTimeoutMs));
+    // The publisher heard of the login, from the launcher itself.
+    EXPECT_TRUE(
+        waitUntil([&] { return requestsFor("/login.htm?tag=vek&ver=3.0.1.3&uid=alice&index=1") == 1; },
+                  kReactionTimeoutMs))
+        << servedPaths().toStdString();
     // Laid out from the start for the page area it is shown in.
     const QSize area = pageArea(m_screen).size();
     EXPECT_TRUE(waitUntil(
@@ -170,13 +175,13 @@ TEST_F(LoginJourney, AccountsBecomeTabsOnceEachAndTheirProcessesEndWithTheirTabs
     EXPECT_EQ(
         m_vek->diagnostic("login refused", kLoginTimeoutMs),
         QStringLiteral("vek.login: login refused: 账号 alice 已在 S1 登录，同一账号不能在一服重复登录"));
-    EXPECT_TRUE(answerFirstButton({QString::number(m_main)}, false));
+    EXPECT_TRUE(answerMessageBox({QString::number(m_main)}, BoxButton::Only));
     EXPECT_TRUE(waitUntil([&] { return pageProcesses().size() == 2; }, kReactionTimeoutMs));
     EXPECT_EQ(shownFrame(2), alice) << "the tabs stay";
 
     // Closing a tab ends its process.
     ASSERT_TRUE(clickInWindow(mainWindow(), kSecondTab, 2));
-    ASSERT_TRUE(answerFirstButton({QString::number(m_main)}, true));
+    ASSERT_TRUE(answerMessageBox({QString::number(m_main)}, BoxButton::First));
     EXPECT_TRUE(waitUntil([&] { return pageProcesses().size() == 1; }, kReactionTimeoutMs));
     EXPECT_EQ(shownFrame(1), alice);
     EXPECT_TRUE(m_vek->running());
@@ -258,6 +263,11 @@ TEST_F(LoginJourney, AnExternalAccountLogsInThroughTheLaunchersOwnPopUp) {
         << m_vek->diagnostics().toStdString();
     EXPECT_FALSE(waitForWindow(QStringLiteral("QQ账号安全登录"), 0));
     EXPECT_EQ(requestsFor("/qzone/callback.do?code=42&id="), 0) << "the callback carries the login's id";
+    // The page's account name travels as one encoded value of the login report.
+    EXPECT_TRUE(waitUntil(
+        [&] { return requestsFor("/login.htm?tag=vek&ver=3.0.1.3&uid=QQ%E7%8E%A9%E5%AE%B6&index=2") == 1; },
+        kReactionTimeoutMs))
+        << servedPaths().toStdString();
     EXPECT_NE(shownFrame(2), 0u);
 }
 
@@ -272,7 +282,7 @@ TEST_F(LoginJourney, APageMessageBoxLeftOpenDoesNotKeepAClosedTabsProcess) {
 
     // The only tab closed with the caption's close button: the process ends, box and all.
     ASSERT_TRUE(clickInWindow(mainWindow(), {m_screen.width() - 10, 12}));
-    ASSERT_TRUE(answerFirstButton({QString::number(m_main)}, true));
+    ASSERT_TRUE(answerMessageBox({QString::number(m_main)}, BoxButton::First));
     EXPECT_TRUE(waitUntil([&] { return pageProcesses().isEmpty(); }, kReactionTimeoutMs));
     EXPECT_TRUE(m_vek->exitsCleanly());
 }
@@ -302,7 +312,7 @@ TEST_F(LoginJourney, TheLoginPagesCommandsClearTheCacheAndGiveTheLoginUp) {
     ASSERT_NE(m_main, 0u);
     // "delcache" says it is done at once; "exitgame" then abandons the only login, which ends
     // the launcher.
-    EXPECT_TRUE(answerFirstButton({QString::number(m_main)}, false));
+    EXPECT_TRUE(answerMessageBox({QString::number(m_main)}, BoxButton::Only));
     EXPECT_TRUE(m_vek->exitsCleanly(kLoginTimeoutMs));
     EXPECT_TRUE(waitUntil([&] { return pageProcesses().isEmpty(); }, kReactionTimeoutMs));
 }

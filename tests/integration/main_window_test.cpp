@@ -154,7 +154,7 @@ TEST_F(MainWindow, TakesAPageAsItsTabAndReleasesItWhenClosed) {
 
     // The caption's close button sits in the top-right corner.
     ASSERT_TRUE(clickInWindow(maximised(main), {m_screen.width() - 10, 12}));
-    ASSERT_TRUE(answerFirstButton({QString::number(main)}, true));
+    ASSERT_TRUE(answerMessageBox({QString::number(main)}, BoxButton::First));
     EXPECT_TRUE(releasedAndClosed(page));
     EXPECT_TRUE(m_vek->exitsCleanly());
     // Let go before the main window went, so the page outlived it.
@@ -177,7 +177,7 @@ TEST_F(MainWindow, ClosingTheShownOfTwoTabsReleasesItAndShowsTheOther) {
     // The strip starts 120 px past the title's width less 80 and its tabs are 189 px wide:
     // x = 370 lies in the second tab for any title narrower than 140 px.
     ASSERT_TRUE(clickInWindow(maximised(main), {370, 14}, 2));
-    ASSERT_TRUE(answerFirstButton({QString::number(main)}, true));
+    ASSERT_TRUE(answerMessageBox({QString::number(main)}, BoxButton::First));
     EXPECT_TRUE(releasedAndClosed(bob));
     EXPECT_TRUE(shownAsTab(alice, main, m_screen)) << "the tab left";
     EXPECT_TRUE(m_vek->running());

@@ -20,7 +20,7 @@ QRect pageArea(QSize screen) {
     return {4, 30, screen.width() - 8, screen.height() - 34};
 }
 
-testing::AssertionResult answerFirstButton(const QStringList& except, bool twoButtons) {
+testing::AssertionResult answerMessageBox(const QStringList& except, BoxButton button) {
     constexpr int kBoxTimeoutMs = 10000;
     // Sized to its text, a box is far narrower than the launcher's other windows of that title.
     constexpr int kWidestBox = 800;
@@ -38,7 +38,10 @@ testing::AssertionResult answerFirstButton(const QStringList& except, bool twoBu
     if (!box) {
         return testing::AssertionFailure() << "no message box appeared";
     }
-    const int x = twoButtons ? box->geometry.width() / 2 - 15 : box->geometry.width() / 2;
+    const int middle = box->geometry.width() / 2;
+    const int x = button == BoxButton::First    ? middle - 15
+                  : button == BoxButton::Second ? middle + 15
+                                                : middle;
     if (!clickInWindow(*box, {x, box->geometry.height() - 35})) {
         return testing::AssertionFailure() << "could not click the box";
     }

@@ -19,10 +19,14 @@ WindowHandle mainWindowOf(Agent& asker, int timeoutMs = 10000);
 // The inset page area of a main window maximised over the whole screen.
 QRect pageArea(QSize screen);
 
+// Which button of a skinned message box: the one "确定" of a one-button box, or the first or
+// second of two ("是"/"否", or the texts the caller gave).
+enum class BoxButton { Only, First, Second };
+
 // Answers a skinned message box titled "Vektra" (any such window of a box's size but those in
-// `except`) with its first button: "是" of a Yes/No box, or the one "确定". Its buttons sit 30 px above the
-// box's bottom, two of them 10 px either side of the middle; the click goes 5 px inside.
-testing::AssertionResult answerFirstButton(const QStringList& except, bool twoButtons);
+// `except`) with one of its buttons. They sit 30 px above the box's bottom, two of them 10 px
+// either side of the middle; the click goes 5 px inside.
+testing::AssertionResult answerMessageBox(const QStringList& except, BoxButton button);
 
 // The X children of a window, bottom to top, with their parent-relative rectangles and
 // whether they are mapped (xwininfo's view).

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Where a request goes: the address's host part split at its ":" into host and port, and the
+// object after the first "/" (sent without that "/").
+struct HttpTarget {
+    QString host;
+    quint16 port = 80;
+    QString object;
+};
+
+inline constexpr qsizetype kMaxHostPartChars = 259;
+inline constexpr qsizetype kMaxObjectChars = 511;
+
+// The address begins with "http://" in any letter case.
+bool HasHttpScheme(QStringView address);
+// One of the publisher's domains appears anywhere in the address, letter case counting.
+bool IsOnAllowedDomain(QStringView address);
+// Skips the first seven characters unseen (the scheme), then splits. Nothing when the host
+// part or the object is over its limit.
+std::optional<HttpTarget> SplitHttpAddress(QStringView address);

@@ -1,0 +1,229 @@
+#include "HttpFetch.h"
+
+#include "HttpAddress.h"
+#include "platform/codepage.h"
+#include "platform/http.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr char kAgent[] = "KIV";
+// The blank before the first line end is what the publisher's services have always been sent.
+constexpr char kRequestHeaders[] =
+    "Accept-Language: zh-cn \r\nContent-Type: application/x-www-form-urlencoded\r\n";
+constexpr qint64 kReadChunkBytes = 512;
+constexpr qsizetype kStagingBytes = 4096;
+// Fewer write calls than the read chunks would make; what lands in the file is the same.
+constexpr std::size_t kFileBufferBytes = 256 * 1024;
+
+thread_local int t_lastError = 0;
+thread_local HttpOutcome t_lastOutcome = HttpOutcome::Done;
+
+bool finish(HttpOutcome outcome, int error = 0) {
+    t_lastOutcome = outcome;
+    t_lastError = error;
+    return outcome == HttpOutcome::Done;
+}
+
+QList<QByteArray> requestHeaderLines() {
+    QList<QByteArray> lines = QByteArray(kRequestHeaders).split('\n');
+    lines.removeAll(QByteArray());
+    for (QByteArray& line : lines) {
+        line.chop(1);  // the "\r"
+    }
+    return lines;
+}
+
+// Connects and sends; nothing when that failed, the outcome then recorded.
+std::unique_ptr<HttpRequest> sendRequest(QStringView address) {
+    const std::optional<HttpTarget> target = SplitHttpAddress(address);
+    if (!target) {
+        finish(HttpOutcome::AddressRefused);
+        return nullptr;
+    }
+    auto request = std::make_unique<HttpRequest>();
+    if (!request->send(target->host.toUtf8(), target->port, target->object.toUtf8(), kAgent,
+                       requestHeaderLines())) {
+        finish(HttpOutcome::SendFailed, request->error());
+        return nullptr;
+    }
+    return request;
+}
+
+struct OpenedBody {
+    std::unique_ptr<HttpRequest> request;
+    quint64 length = 0;
+};
+
+// Sends and checks the answer's head: a status other than 404 and an announced length.
+std::optional<OpenedBody> openBody(QStringView address) {
+    std::unique_ptr<HttpRequest> request = sendRequest(address);
+    if (!request) {
+        return std::nullopt;
+    }
+    // Every status but 404 is read, server errors and redirects included: the publisher's
+    // error pages carry the same formats.
+    if (request->status() <= 0) {
+        finish(HttpOutcome::NoStatus);
+        return std::nullopt;
+    }
+    if (request->status() == 404) {
+        finish(HttpOutcome::NotFound);
+        return std::nullopt;
+    }
+    const std::optional<quint64> length = request->contentLength();
+    // The length is a 32-bit number on the wire's terms, so a larger one is as good as none.
+    if (!length || *length > 0xFFFFFFFFu) {
+        finish(HttpOutcome::NoContentLength);
+        return std::nullopt;
+    }
+    return OpenedBody{std::move(request), *length};
+}
+
+// Reads 512-byte chunks into `store` until the body ends or a read fails; the bytes received,
+// or nothing when `store` refused a chunk.
+template <class Store>
+std::optional<quint64> readChunks(HttpRequest& request, const Store& store) {
+    char chunk[kReadChunkBytes];
+    quint64 total = 0;
+    for (;;) {
+        const qint64 read = request.read(chunk, kReadChunkBytes);
+        if (read <= 0) {
+            return total;
+        }
+        if (!store(chunk, read)) {
+            return std::nullopt;
+        }
+        total += static_cast<quint64>(read);
+    }
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+bool downloadTo(QStringView address, const QString& path) {
+    std::optional<OpenedBody> body = openBody(address);
+    if (!body) {
+        return false;
+    }
+    // Declared first so it outlives the stream that writes through it; without a buffer of
+    // its own, the C library keeps its small default whatever size is asked for.
+    const auto fileBuffer = std::make_unique<char[]>(kFileBufferBytes);
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "wb"));
+    if (!file) {
+        return finish(HttpOutcome::FileNotWritable);
+    }
+    std::setvbuf(file.get(), fileBuffer.get(), _IOFBF, kFileBufferBytes);
+    const std::optional<quint64> received = readChunks(*body->request, [&](const char* bytes, qint64 size) {
+        return std::fwrite(bytes, 1, static_cast<std::size_t>(size), file.get()) ==
+               static_cast<std::size_t>(size);
+    });
+    // A full disk is a failed download, not a finished one.
+    if (!received || std::fclose(file.release()) != 0) {
+        return finish(HttpOutcome::FileNotWritable);
+    }
+    if (*received < body->length) {
+        return finish(HttpOutcome::ShortBody, body->request->error());
+    }
+    return finish(HttpOutcome::Done);
+}
+
+}  // namespace
+
+bool HttpGetText(QStringView address, QString& text, int bufferChars) {
+    text.clear();
+    if (!HasHttpScheme(address)) {
+        return finish(HttpOutcome::AddressRefused);
+    }
+    std::optional<OpenedBody> body = openBody(address);
+    if (!body) {
+        return false;
+    }
+    if (body->length > kStagingBytes) {
+        return finish(HttpOutcome::TooLarge);
+    }
+    QByteArray staging;
+    staging.reserve(kStagingBytes);
+    const std::optional<quint64> received = readChunks(*body->request, [&](const char* bytes, qint64 size) {
+        if (staging.size() + size > kStagingBytes) {
+            return false;
+        }
+        staging.append(bytes, size);
+        return true;
+    });
+    if (!received) {
+        return finish(HttpOutcome::TooLarge);
+    }
+    if (*received < body->length) {
+        return finish(HttpOutcome::ShortBody, body->request->error());
+    }
+    QString decoded = QString::fromUtf8(staging);
+    // The text must leave room for its terminator in the caller's buffer.
+    if (decoded.size() >= bufferChars) {
+        return finish(HttpOutcome::TooLarge);
+    }
+    text = std::move(decoded);
+    return finish(HttpOutcome::Done);
+}
+
+bool HttpSendGet(QStringView address) {
+    if (!HasHttpScheme(address)) {
+        return finish(HttpOutcome::AddressRefused);
+    }
+    return sendRequest(address) != nullptr && finish(HttpOutcome::Done);
+}
+
+bool HttpDownloadFile(QStringView address, const QString& path) {
+    if (!IsOnAllowedDomain(address)) {
+        return finish(HttpOutcome::AddressRefused);
+    }
+    return downloadTo(address, path);
+}
+
+bool HttpGetShortText(QStringView address, QString& text, int bufferChars) {
+    text.clear();
+    if (!IsOnAllowedDomain(address)) {
+        return finish(HttpOutcome::AddressRefused);
+    }
+    std::optional<OpenedBody> body = openBody(address);
+    if (!body) {
+        return false;
+    }
+    if (bufferChars <= 0 || body->length >= static_cast<quint64>(bufferChars)) {
+        return finish(HttpOutcome::TooLarge);
+    }
+    // One read of the announced length, however many pieces it arrives in.
+    QByteArray bytes(static_cast<qsizetype>(body->length), '\0');
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const qint64 read = body->request->read(bytes.data() + filled, bytes.size() - filled);
+        if (read < 0) {
+            return finish(HttpOutcome::ReadFailed, body->request->error());
+        }
+        if (read == 0) {
+            break;
+        }
+        filled += read;
+    }
+    bytes.truncate(filled);
+    text = codepage::fromAnsi(bytes);
+    return finish(HttpOutcome::Done);
+}
+
+bool HttpFetchToFile(QStringView address, const QString& path) {
+    return downloadTo(address, path);
+}
+
+int HttpLastError() {
+    return t_lastError;
+}
+
+HttpOutcome HttpLastOutcome() {
+    return t_lastOutcome;
+}

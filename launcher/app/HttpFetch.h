@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The launcher's own requests to the publisher: plain HTTP GETs on the calling thread, one
+// request procedure for all. Every failure is reported by the result alone.
+
+// Why the last operation on this thread ended as it did.
+enum class HttpOutcome {
+    Done,
+    AddressRefused,   // scheme, allowed domains, or a host or object part over its limit
+    SendFailed,       // no connection, or no answer head
+    NoStatus,         // the head had no readable status
+    NotFound,         // status 404
+    NoContentLength,  // the answer announced no numeric length (chunked, for one)
+    ReadFailed,       // the transfer broke off
+    ShortBody,        // fewer bytes than announced
+    TooLarge,         // more than the operation's buffer holds
+    FileNotWritable,
+};
+
+// The text of an http:// address (any letter case) decoded from UTF-8. Fails for a body over
+// 4096 bytes or one that does not leave room for a terminator in `bufferChars`.
+bool HttpGetText(QStringView address, QString& text, int bufferChars);
+// Sends the request and does not read the answer.
+bool HttpSendGet(QStringView address);
+// Writes the body of an address on the allowed domains to `path`, truncating it; a body that
+// does not arrive whole leaves what came in the file.
+bool HttpDownloadFile(QStringView address, const QString& path);
+// The body of an address on the allowed domains, decoded from the ANSI code page; only for a
+// body announced shorter than `bufferChars`.
+bool HttpGetShortText(QStringView address, QString& text, int bufferChars);
+
+// The body of one of the publisher's own fixed http:// addresses, which need no address check,
+// written to `path` as HttpDownloadFile does.
+bool HttpFetchToFile(QStringView address, const QString& path);
+
+// After HttpGetText or HttpSendGet on this thread: the transfer error of the step that failed
+// (a libcurl code), or 0.
+int HttpLastError();
+// After any operation above on this thread.
+HttpOutcome HttpLastOutcome();

@@ -1,0 +1,91 @@
+#include "UpdateCheck.h"
+
+#include "COraven3App.h"
+#include "HttpFetch.h"
+#include "LeadingNumber.h"
+#include "Version.h"
+#include "endpoints.h"
+#include "paths.h"
+#include "platform/codepage.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "settings.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <cerrno>
+
+Q_LOGGING_CATEGORY(lcUpdate, "vek.update", QtWarningMsg)
+
+namespace {
+
+constexpr int kRemoteVersionChars = 32;
+constexpr int kUpdateAddressChars = 512;
+constexpr qsizetype kMaxCommandLineChars = 511;
+constexpr int kTwoButtonBox = 4;
+constexpr int kSecondButton = 7;
+
+const QString kGameName = QStringLiteral("Vektra");
+const QString kGameTag = QStringLiteral("vek");
+
+}  // namespace
+
+bool FetchRemoteConfig(COraven3App& app, QByteArray& version) {
+    version.clear();
+    QString path;
+    if (!GetProgramFilePath(path, settings::kRemoteConfigFile)) {
+        return false;
+    }
+    if (!HttpFetchToFile(endpoints::remoteConfig(), path)) {
+        qCInfo(lcUpdate) << "no remote configuration:" << static_cast<int>(HttpLastOutcome());
+        return false;
+    }
+    app.m_remoteVersion = profile::readString(path, u"VerKey", u"vekVer", u"", kRemoteVersionChars);
+    app.m_updateAddress = profile::readString(path, u"VerKey", u"UpdAddr", u"", kUpdateAddressChars);
+    QFile::remove(path);
+    version = codepage::toAnsi(app.m_remoteVersion).left(kRemoteVersionBytes - 1);
+    return true;
+}
+
+bool CheckForUpdate(COraven3App& app) {
+    QByteArray version;
+    if (!FetchRemoteConfig(app, version) || version.isEmpty()) {
+        return false;
+    }
+    // Read as far as it is a number: "3.0.1.4" counts as 3.
+    const qint32 remote = LeadingInt(QString::fromLatin1(version));
+    qCInfo(lcUpdate, "remote version %d, installed %d", remote, Version::getVersion());
+    return Version::getVersion() < remote;
+}
+
+bool StartUpdater(COraven3App& app, const UpdaterFailureUi& ui) {
+    QString program;
+    GetProgramFilePath(program, settings::kUpdaterProgram);
+    // No program name in front: the address is the first value the updater reads, and a
+    // missing one leaves it three values, which it refuses.
+    const QString commandLine =
+        QStringList{app.m_updateAddress, app.m_remoteVersion, kGameName, kGameTag}.join(u' ');
+    StartedProcess updater;
+    if (program.isEmpty()) {
+        updater.errorCode = ENOENT;
+    } else if (commandLine.size() > kMaxCommandLineChars) {
+        // Cut, the line would hand the updater another address or version than published.
+        updater.errorCode = E2BIG;
+    } else {
+        updater = startDetachedProcess(program, commandLine, ProcessPriority::Idle);
+    }
+    if (updater.ok()) {
+        qCInfo(lcUpdate) << "updater started:" << commandLine;
+        return true;
+    }
+    qCInfo(lcUpdate, "updater not started: error %d", updater.errorCode);
+    const QString text = QStringLiteral("更新程序启动失败[%1]").arg(updater.errorCode);
+    if (ui.showMessageBox &&
+        ui.showMessageBox(text, QStringLiteral("Vektra"), kTwoButtonBox, QStringLiteral("确定"),
+                          QStringLiteral("查看帮助")) == kSecondButton &&
+        ui.openInDefaultBrowser) {
+        ui.openInDefaultBrowser(endpoints::updateHelpPage());
+    }
+    return false;
+}

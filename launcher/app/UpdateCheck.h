@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class COraven3App;
+
+// Fetches the remote configuration into the application object's update address and remote
+// version. The file lies in the program folder only while it is read. `version` gets the
+// remote version in the ANSI code page, at most kRemoteVersionBytes - 1 bytes.
+bool FetchRemoteConfig(COraven3App& app, QByteArray& version);
+inline constexpr qsizetype kRemoteVersionBytes = 64;
+
+// True when the publisher names a version above the installed one.
+bool CheckForUpdate(COraven3App& app);
+
+// How a failed start of the updater is put to the player.
+struct UpdaterFailureUi {
+    // The message box; returns the button pressed.
+    std::function<int(const QString& text, const QString& caption, int type, const QString& button1Text,
+                      const QString& button2Text)>
+        showMessageBox;
+    std::function<bool(const QString& address)> openInDefaultBrowser;
+};
+
+// Starts the updater with the package address, the remote version, the game's name and tag,
+// and does not wait for it. On failure tells the player, offering the help page.
+bool StartUpdater(COraven3App& app, const UpdaterFailureUi& ui);

@@ -1,0 +1,236 @@
+#include "Feeds.h"
+#include "COraven3App.h"
+#include "SimulatorProcess.h"
+#include "TempHome.h"
+#include "UpdateCheck.h"
+#include "Version.h"
+#include "endpoints.h"
+#include "paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kButtonFeedPath = "/webgame/home/api-wd-func-getWgjbBtnInfo-app-vek";
+const QString kTipsFeedPath = "/webgame/home/api-wd-func-getTipsInfo-app-vek";
+const QString kConfigPath = "/update/Configvek.htm";
+
+// The simulator with its bundled content, and a temporary home whose temporary folder holds
+// the image cache.
+class SimulatorFeeds : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_simulator.start()); }
+
+    void setButtonFeed(const QString& json) {
+        m_simulator.setBehaviour("community", kButtonFeedPath, "body", json);
+    }
+
+    int requestsFor(const QString& path) const {
+        int count = 0;
+        for (const SimulatorRequest& request : m_simulator.requests()) {
+            count += request.path.startsWith(path) ? 1 : 0;
+        }
+        return count;
+    }
+
+    static QString cachedImage(const QString& name) { return GetTempFolder() + name; }
+
+    TempHome m_home;
+    SimulatorProcess m_simulator;
+};
+
+TEST_F(SimulatorFeeds, BothFeedsFillTheLinksAndStoreTheirImages) {
+    FeedResults results;
+    FetchButtonFeed(results);
+    FetchTipsFeed(results);
+    EXPECT_FALSE(results.buttonText.isEmpty());
+    EXPECT_TRUE(results.buttonAddress.startsWith("http://"));
+    EXPECT_EQ(results.showButton, 1);
+    EXPECT_EQ(results.updateFlag, 1);
+    EXPECT_FALSE(results.tipsText.isEmpty());
+    EXPECT_TRUE(results.tipsAddress.startsWith("http://"));
+    EXPECT_EQ(results.showTips, 1);
+    for (const QString& image : {results.buttonImagePath, results.tipsImagePath}) {
+        EXPECT_TRUE(image.startsWith(GetTempFolder())) << image.toStdString();
+        EXPECT_GT(QFileInfo(image).size(), 0) << image.toStdString();
+    }
+    // Only the feeds' own requests, each with the launcher's agent.
+    const QList<SimulatorRequest> requests = m_simulator.requests();
+    ASSERT_EQ(requests.size(), 4);
+    for (const SimulatorRequest& request : requests) {
+        EXPECT_EQ(request.headers.value("User-Agent"), "KIV") << request.path.toStdString();
+    }
+}
+
+TEST_F(SimulatorFeeds, StoredImageIsUsedWithoutAskingAgain) {
+    const QString image = "http://" + endpoints::communityHost() + "/images/feed-button.png";
+    setButtonFeed(uR"({"status":1,"data":{"btn":"b","ico":"%1","show":1}})"_s.arg(image));
+    FeedResults first;
+    FetchButtonFeed(first);
+    ASSERT_FALSE(first.buttonImagePath.isEmpty());
+    EXPECT_EQ(requestsFor("/images/feed-button.png"), 1);
+
+    // A new image under the same name is not picked up.
+    m_simulator.setBehaviour("community", "/images/feed-button.png", "body", "another image");
+    FeedResults second;
+    FetchButtonFeed(second);
+    EXPECT_EQ(second.buttonImagePath, first.buttonImagePath);
+    EXPECT_EQ(requestsFor("/images/feed-button.png"), 1);
+    QFile stored(second.buttonImagePath);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_NE(stored.readAll(), "another image");
+}
+
+TEST_F(SimulatorFeeds, ImageOutsideThePublishersDomainsIsNeverFetched) {
+    // The external-login host answers there, but 127.0.0.4 is no domain of the publisher's.
+    setButtonFeed(
+        uR"({"status":1,"data":{"btn":"b","ico":"http://127.0.0.4:18401/elsewhere.png","show":1}})"_s);
+    FeedResults results;
+    FetchButtonFeed(results);
+    EXPECT_EQ(results.buttonText, "b");
+    EXPECT_TRUE(results.buttonImagePath.isEmpty());
+    EXPECT_EQ(requestsFor("/elsewhere.png"), 0);
+
+    // One already in the cache under that name is used.
+    QFile cached(cachedImage("elsewhere.png"));
+    ASSERT_TRUE(cached.open(QIODevice::WriteOnly));
+    cached.write("cached");
+    cached.close();
+    FetchButtonFeed(results);
+    EXPECT_EQ(results.buttonImagePath, cachedImage("elsewhere.png"));
+}
+
+TEST_F(SimulatorFeeds, ImageThatDoesNotArriveWholeIsNotKept) {
+    const QString image = "http://" + endpoints::communityHost() + "/images/feed-button.png";
+    m_simulator.setBehaviour("community", "/images/feed-button.png", "short");
+    setButtonFeed(uR"({"status":1,"data":{"btn":"b","ico":"%1","show":1}})"_s.arg(image));
+    FeedResults results;
+    FetchButtonFeed(results);
+    EXPECT_TRUE(results.buttonImagePath.isEmpty());
+    EXPECT_FALSE(QFile::exists(cachedImage("feed-button.png")));
+
+    // So the next start tries again, and succeeds.
+    m_simulator.setBehaviour("community", "/images/feed-button.png", "normal");
+    FetchButtonFeed(results);
+    EXPECT_EQ(results.buttonImagePath, cachedImage("feed-button.png"));
+}
+
+TEST_F(SimulatorFeeds, ImageNamesThatAreNoFileOfTheCacheAreIgnored) {
+    for (const char* name :
+         {"http://127.0.0.2:18401/images/", "http://127.0.0.2:18401/images/..", "http://127.0.0.2:18401/."}) {
+        setButtonFeed(
+            uR"({"status":1,"data":{"btn":"b","ico":"%1","show":1}})"_s.arg(QString::fromLatin1(name)));
+        FeedResults results;
+        FetchButtonFeed(results);
+        EXPECT_EQ(results.buttonText, "b") << name;
+        EXPECT_TRUE(results.buttonImagePath.isEmpty()) << name;
+    }
+}
+
+TEST_F(SimulatorFeeds, FailedFeedsLeaveEverythingEmptyAndOff) {
+    for (const char* mode : {"404", "chunked", "short"}) {
+        m_simulator.setBehaviour("community", kButtonFeedPath, mode);
+        m_simulator.setBehaviour("community", kTipsFeedPath, mode);
+        FeedResults results;
+        FetchButtonFeed(results);
+        FetchTipsFeed(results);
+        EXPECT_TRUE(results.buttonText.isEmpty()) << mode;
+        EXPECT_TRUE(results.tipsText.isEmpty()) << mode;
+        EXPECT_EQ(results.showButton + results.showTips + results.updateFlag, 0) << mode;
+    }
+}
+
+class RemoteConfig : public SimulatorFeeds {
+protected:
+    void serveConfig(const QString& text) { m_simulator.setBehaviour("client", kConfigPath, "body", text); }
+
+    static QString storedConfig() {
+        QString path;
+        GetProgramFilePath(path, u"Configvek.htm");
+        return path;
+    }
+
+    COraven3App m_app{{}, {}};
+};
+
+struct VersionCase {
+    const char* name;
+    QString config;
+    bool update;
+};
+
+void PrintTo(const VersionCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RemoteVersions : public RemoteConfig, public testing::WithParamInterface<VersionCase> {};
+
+TEST_P(RemoteVersions, UpdateOnlyForAHigherNumber) {
+    const VersionCase& row = GetParam();
+    serveConfig(row.config);
+    EXPECT_EQ(CheckForUpdate(m_app), row.update);
+    EXPECT_FALSE(QFile::exists(storedConfig()));
+}
+
+const QString kInstalled = QString::number(Version::getVersion());
+const QString kNewer = QString::number(Version::getVersion() + 1);
+const QString kOlder = QString::number(Version::getVersion() - 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, RemoteVersions,
+    testing::Values(VersionCase{"Newer", "[VerKey]\r\nvekVer=" + kNewer + "\r\nUpdAddr=http://h/p.zip\r\n",
+                                true},
+                    VersionCase{"Equal", "[VerKey]\r\nvekVer=" + kInstalled + "\r\n", false},
+                    VersionCase{"Older", "[VerKey]\r\nvekVer=" + kOlder + "\r\n", false},
+                    VersionCase{"Missing", "[VerKey]\r\nUpdAddr=http://h/p.zip\r\n", false},
+                    VersionCase{"OtherSection", "[Other]\r\nvekVer=" + kNewer + "\r\n", false},
+                    // Read as far as it is a number.
+                    VersionCase{"DottedCountsItsFirstNumber", "[VerKey]\r\nvekVer=3.0.1.4\r\n", false},
+                    VersionCase{"NotANumber", "[VerKey]\r\nvekVer=new\r\n", false}));
+
+TEST_F(RemoteConfig, KeepsTheAddressAndVersionForTheUpdater) {
+    serveConfig("[VerKey]\r\nvekVer=" + kNewer + "\r\nUpdAddr=http://127.0.0.1:18401/update/p.zip\r\n");
+    ASSERT_TRUE(CheckForUpdate(m_app));
+    EXPECT_EQ(m_app.m_remoteVersion, kNewer);
+    EXPECT_EQ(m_app.m_updateAddress, "http://127.0.0.1:18401/update/p.zip");
+}
+
+TEST_F(RemoteConfig, FailedFetchesAreNoUpdateAndLeaveTheValuesEmpty) {
+    for (const char* mode : {"404", "chunked", "short"}) {
+        m_simulator.setBehaviour("client", kConfigPath, mode);
+        EXPECT_FALSE(CheckForUpdate(m_app)) << mode;
+        EXPECT_TRUE(m_app.m_remoteVersion.isEmpty()) << mode;
+    }
+    QFile::remove(storedConfig());
+}
+
+TEST(UpdaterStart, MissingProgramIsReportedWithItsErrorAndOffersHelp) {
+    // The test program's folder has no updater beside it.
+    COraven3App app{{}, {}};
+    app.m_updateAddress = "http://127.0.0.1:18401/update/p.zip";
+    app.m_remoteVersion = "3014";
+    for (const int answer : {6, 7}) {
+        QStringList asked;
+        QStringList opened;
+        const UpdaterFailureUi ui{[&](const QString& text, const QString& caption, int type,
+                                      const QString& button1, const QString& button2) {
+                                      asked << text << caption << QString::number(type) << button1 << button2;
+                                      return answer;
+                                  },
+                                  [&](const QString& address) {
+                                      opened << address;
+                                      return true;
+                                  }};
+        EXPECT_FALSE(StartUpdater(app, ui));
+        EXPECT_EQ(asked, QStringList({u"更新程序启动失败[2]"_s, "Vektra", "4", u"确定"_s, u"查看帮助"_s}));
+        // Only the second button, "查看帮助", opens the help page.
+        EXPECT_EQ(opened, answer == 7 ? QStringList{endpoints::updateHelpPage()} : QStringList{});
+    }
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include "GameWindows.h"
+#include "LauncherProcess.h"
+#include "SimulatorProcess.h"
+#include "TempHome.h"
+#include "Version.h"
+#include "endpoints.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kConfigPath = "/update/Configvek.htm";
+const QString kPackage = "http://127.0.0.1:18401/update/vek-next.zip";
+
+// Writes an executable shell script.
+bool writeScript(const QString& path, const QByteArray& body) {
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    script.write("#!/bin/sh\n" + body);
+    script.close();
+    return script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                 QFile::ExeOther);
+}
+
+// The file a stand-in writes, once it has been written.
+QString awaitFile(const QString& path, int timeoutMs = 10000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(file.readAll());
+            if (text.endsWith('\n')) {
+                return text;
+            }
+        }
+        QThread::msleep(50);
+    }
+    return {};
+}
+
+// A program folder of its own in the temporary home, whose "Update" is a stand-in that writes
+// the number of its arguments and each one on a line; and a stand-in for the player's browser
+// first on PATH, writing the address it was given.
+class UpdateHandOver : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X display (Xvfb)";
+        ASSERT_TRUE(QDir().mkpath(programFolder()));
+        for (const char* file : {"vek", "libOstrel.so"}) {
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(VEK_PROGRAM_FOLDER "/") + file, programFolder() + '/' + file));
+        }
+        ASSERT_TRUE(writeScript(programFolder() + "/Update",
+                                "printf '%s\\n' \"$#\" \"$@\" > '" + updaterRecord().toUtf8() + "'\n"));
+        const QString browserFolder = m_home.filePath("browser");
+        ASSERT_TRUE(QDir().mkpath(browserFolder));
+        ASSERT_TRUE(writeScript(browserFolder + "/xdg-open",
+                                "printf '%s\\n' \"$1\" > '" + browserRecord().toUtf8() + "'\n"));
+        m_savedPath = qgetenv("PATH");
+        qputenv("PATH", browserFolder.toUtf8() + ':' + m_savedPath);
+        ASSERT_TRUE(m_simulator.start());
+    }
+
+    void TearDown() override {
+        qputenv("PATH", m_savedPath);
+        QFile(programFolder()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString programFolder() const { return m_home.filePath("Program Files/vek"); }
+    QString updaterRecord() const { return m_home.filePath("updater-arguments"); }
+    QString browserRecord() const { return m_home.filePath("browser-address"); }
+
+    void advertise(const QString& version, const QString& address) {
+        QString config = "[VerKey]\r\nvekVer=" + version + "\r\n";
+        if (!address.isEmpty()) {
+            config += "UpdAddr=" + address + "\r\n";
+        }
+        m_simulator.setBehaviour("client", kConfigPath, "body", config);
+    }
+
+    std::unique_ptr<LauncherProcess> startLauncher(const QStringList& arguments = {},
+                                                   const QString& program = {}) const {
+        return std::make_unique<LauncherProcess>(program.isEmpty() ? programFolder() + "/vek" : program,
+                                                 arguments,
+                                                 "vek.startup=true\nvek.update=true\nvek.mainwindow=true");
+    }
+
+    int configRequests() const {
+        int count = 0;
+        for (const SimulatorRequest& request : m_simulator.requests()) {
+            count += request.path == kConfigPath ? 1 : 0;
+        }
+        return count;
+    }
+
+    static testing::AssertionResult opensTheMainWindowWithBothLinks(LauncherProcess& launcher) {
+        const QString first = launcher.diagnostic("feed link shown", 20000);
+        const QStringList lines = launcher.diagnostics().split('\n');
+        if (first.isEmpty() || lines.filter("feed link shown").size() != 2) {
+            return testing::AssertionFailure() << launcher.diagnostics().toStdString();
+        }
+        return testing::AssertionSuccess();
+    }
+
+    TempHome m_home;
+    SimulatorProcess m_simulator;
+    QByteArray m_savedPath;
+    const QString m_newer = QString::number(Version::getVersion() + 1);
+};
+
+TEST_F(UpdateHandOver, NewerVersionStartsTheUpdaterWithFourValuesAndEnds) {
+    advertise(m_newer, kPackage);
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"/vekD"}, QStringList{"vekvantor://play"}}) {
+        QFile::remove(updaterRecord());
+        const auto launcher = startLauncher(arguments);
+        EXPECT_TRUE(launcher->exitsCleanly(20000)) << arguments.join(' ').toStdString();
+        EXPECT_EQ(awaitFile(updaterRecord()), "4\n" + kPackage + "\n" + m_newer + "\nVektra\nvek\n");
+        EXPECT_FALSE(launcher->diagnostics().contains("feed link shown"));
+        EXPECT_FALSE(QFile::exists(programFolder() + "/Configvek.htm"));
+    }
+}
+
+TEST_F(UpdateHandOver, MissingAddressLeavesTheUpdaterThreeValues) {
+    advertise(m_newer, {});
+    const auto launcher = startLauncher();
+    EXPECT_TRUE(launcher->exitsCleanly(20000));
+    EXPECT_EQ(awaitFile(updaterRecord()), "3\n" + m_newer + "\nVektra\nvek\n");
+}
+
+TEST_F(UpdateHandOver, OlderVersionOpensTheMainWindowWithBothFeedLinks) {
+    advertise(QString::number(Version::getVersion() - 1), kPackage);
+    const auto launcher = startLauncher();
+    EXPECT_TRUE(opensTheMainWindowWithBothLinks(*launcher));
+    EXPECT_EQ(configRequests(), 1);
+    EXPECT_FALSE(QFile::exists(updaterRecord()));
+}
+
+TEST_F(UpdateHandOver, OtherArgumentsAndFeedsWithoutTheFlagMakeNoCheck) {
+    advertise(m_newer, kPackage);
+    {
+        const auto launcher = startLauncher({"/home/player/notes.txt"});
+        EXPECT_TRUE(opensTheMainWindowWithBothLinks(*launcher));
+    }
+    m_simulator.setBehaviour("community", "/webgame/home/api-wd-func-getWgjbBtnInfo-app-vek", "body",
+                             R"({"status":1,"data":{"btn":"b","show":1,"update":true}})");
+    {
+        const auto launcher = startLauncher();
+        EXPECT_TRUE(opensTheMainWindowWithBothLinks(*launcher));
+    }
+    EXPECT_EQ(configRequests(), 0);
+    EXPECT_FALSE(QFile::exists(updaterRecord()));
+}
+
+TEST_F(UpdateHandOver, ReadOnlyProgramFolderNeverFindsAnUpdate) {
+    advertise(m_newer, kPackage);
+    ASSERT_TRUE(QFile(programFolder())
+                    .setPermissions(QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    // Root writes anywhere unless it gives up overriding file permissions.
+    const auto launcher =
+        geteuid() == 0
+            ? std::make_unique<LauncherProcess>(
+                  "setpriv",
+                  QStringList{"--bounding-set", "-dac_override,-dac_read_search", programFolder() + "/vek"},
+                  "vek.startup=true\nvek.mainwindow=true")
+            : startLauncher();
+    EXPECT_TRUE(opensTheMainWindowWithBothLinks(*launcher));
+    EXPECT_EQ(configRequests(), 1);
+    EXPECT_FALSE(QFile::exists(updaterRecord()));
+}
+
+TEST_F(UpdateHandOver, MissingUpdaterIsReportedAndItsHelpPageOpened) {
+    advertise(m_newer, kPackage);
+    ASSERT_TRUE(QFile::remove(programFolder() + "/Update"));
+    const auto launcher = startLauncher();
+    ASSERT_TRUE(answerMessageBox({}, BoxButton::Second));
+    EXPECT_TRUE(launcher->exitsCleanly(10000));
+    EXPECT_FALSE(launcher->diagnostic("updater not started: error 2", 0).isEmpty())
+        << launcher->diagnostics().toStdString();
+    EXPECT_EQ(awaitFile(browserRecord()), endpoints::updateHelpPage() + "\n");
+    EXPECT_FALSE(launcher->diagnostics().contains("feed link shown"));
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include "HttpFetch.h"
+#include "LoopbackHttpServer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+enum class Reading { Text, ShortText, Download };
+
+// One reading operation on an address, the way the launcher's callers use them.
+struct ReadResult {
+    bool ok = false;
+    QByteArray body;  // the text as UTF-8, or the file's bytes
+    HttpOutcome outcome = HttpOutcome::Done;
+};
+
+ReadResult readWith(Reading reading, const QByteArray& address, int bufferChars = 4096) {
+    ReadResult result;
+    QString text;
+    switch (reading) {
+        case Reading::Text:
+            result.ok = HttpGetText(QString::fromLatin1(address), text, bufferChars);
+            result.body = text.toUtf8();
+            break;
+        case Reading::ShortText:
+            result.ok = HttpGetShortText(QString::fromLatin1(address), text, bufferChars);
+            result.body = text.toUtf8();
+            break;
+        case Reading::Download: {
+            QTemporaryDir folder;
+            const QString path = folder.filePath("body");
+            result.ok = HttpDownloadFile(QString::fromLatin1(address), path);
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                result.body = file.readAll();
+            }
+            break;
+        }
+    }
+    result.outcome = HttpLastOutcome();
+    return result;
+}
+
+const char* nameOf(Reading reading) {
+    switch (reading) {
+        case Reading::Text:
+            return "HttpGetText";
+        case Reading::ShortText:
+            return "HttpGetShortText";
+        case Reading::Download:
+            return "HttpDownloadFile";
+    }
+    return "";
+}
+
+struct AnswerCase {
+    const char* name;
+    QByteArray answer;
+    bool read;  // by every reading operation
+    HttpOutcome outcome;
+};
+
+void PrintTo(const AnswerCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class Answers : public testing::TestWithParam<AnswerCase> {};
+
+// The simulator's client host is on the allowed domains, and so is this server's address.
+TEST_P(Answers, EveryReadingOperationTakesThemAlike) {
+    const AnswerCase& row = GetParam();
+    LoopbackHttpServer server;
+    server.setAnswer(row.answer);
+    for (Reading reading : {Reading::Text, Reading::ShortText, Reading::Download}) {
+        const ReadResult result = readWith(reading, server.url("feed?x=1"));
+        EXPECT_EQ(result.ok, row.read) << nameOf(reading);
+        EXPECT_EQ(result.outcome, row.outcome) << nameOf(reading);
+        if (row.read) {
+            EXPECT_EQ(result.body, "{\"status\":1}") << nameOf(reading);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, Answers,
+    testing::Values(
+        AnswerCase{"Ok", LoopbackHttpServer::answer(200, "{\"status\":1}"), true, HttpOutcome::Done},
+        AnswerCase{"ServerErrorWithLengthReadAsUsual", LoopbackHttpServer::answer(500, "{\"status\":1}"),
+                   true, HttpOutcome::Done},
+        AnswerCase{"RedirectIsReadNotFollowed",
+                   LoopbackHttpServer::answer(302, "{\"status\":1}", true, {"Location: http://127.0.0.9:1/"}),
+                   true, HttpOutcome::Done},
+        AnswerCase{"NotFound", LoopbackHttpServer::answer(404, "{\"status\":1}"), false,
+                   HttpOutcome::NotFound},
+        AnswerCase{"ChunkedWithoutLength",
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                   "c\r\n{\"status\":1}\r\n0\r\n\r\n",
+                   false, HttpOutcome::NoContentLength},
+        AnswerCase{"ClosedWithoutLength", LoopbackHttpServer::answer(200, "{\"status\":1}", false), false,
+                   HttpOutcome::NoContentLength}));
+
+TEST(HttpFetch, ShortBodyFailsAndADownloadKeepsWhatCame) {
+    LoopbackHttpServer server;
+    server.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n0123456789");
+    EXPECT_FALSE(readWith(Reading::Text, server.url("x")).ok);
+    EXPECT_FALSE(readWith(Reading::ShortText, server.url("x")).ok);
+    const ReadResult download = readWith(Reading::Download, server.url("x"));
+    EXPECT_FALSE(download.ok);
+    EXPECT_EQ(download.outcome, HttpOutcome::ShortBody);
+    EXPECT_EQ(download.body, "0123456789");
+}
+
+TEST(HttpFetch, SendsTheAgentAndTheHeadersByteForByte) {
+    LoopbackHttpServer server;
+    server.setAnswer(LoopbackHttpServer::answer(200, "ok"));
+    ASSERT_TRUE(HttpSendGet(QString::fromLatin1(server.url("login.htm?uid=a%20b&index=1"))));
+    ASSERT_EQ(server.requests().size(), 1);
+    const QByteArray request = server.requests().first();
+    EXPECT_TRUE(request.startsWith("GET /login.htm?uid=a%20b&index=1 HTTP/1.1\r\n")) << request.toStdString();
+    EXPECT_TRUE(request.contains("\r\nUser-Agent: KIV\r\n")) << request.toStdString();
+    EXPECT_TRUE(request.contains(
+        "\r\nAccept-Language: zh-cn \r\nContent-Type: application/x-www-form-urlencoded\r\n"))
+        << request.toStdString();
+    EXPECT_FALSE(request.contains("Accept:")) << request.toStdString();
+    EXPECT_EQ(HttpLastError(), 0);
+}
+
+TEST(HttpFetch, SchemeCheckedOperationsTakeCapitalsAndRefuseOtherSchemes) {
+    LoopbackHttpServer server;
+    server.setAnswer(LoopbackHttpServer::answer(200, "text"));
+    const QString capitals = QString::fromLatin1(server.url("x")).replace("http://", "HTTP://");
+    QString text;
+    EXPECT_TRUE(HttpGetText(capitals, text, 100));
+    EXPECT_EQ(text, "text");
+    EXPECT_TRUE(HttpSendGet(capitals));
+    const QString secure = QString::fromLatin1(server.url("x")).replace("http://", "https://");
+    EXPECT_FALSE(HttpGetText(secure, text, 100));
+    EXPECT_FALSE(HttpSendGet(secure));
+    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::AddressRefused);
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST(HttpFetch, DomainCheckedOperationsLookAtTheWholeAddress) {
+    // 127.0.0.5 is not one of the publisher's domains, but the query names one.
+    LoopbackHttpServer server("127.0.0.5");
+    server.setAnswer(LoopbackHttpServer::answer(200, "img"));
+    const QByteArray foreign = server.url("a.png");
+    EXPECT_FALSE(readWith(Reading::Download, foreign).ok);
+    EXPECT_FALSE(readWith(Reading::ShortText, foreign).ok);
+    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::AddressRefused);
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    const QByteArray namingADomain = server.url("a.png?ref=127.0.0.2");
+    EXPECT_TRUE(readWith(Reading::Download, namingADomain).ok);
+    EXPECT_TRUE(readWith(Reading::ShortText, namingADomain).ok);
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+struct SizeCase {
+    const char* name;
+    Reading reading;
+    qsizetype bodyBytes;
+    int bufferChars;
+    bool read;
+};
+
+void PrintTo(const SizeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class BufferLimits : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(BufferLimits, TextsMustFitWithTheirTerminator) {
+    const SizeCase& row = GetParam();
+    LoopbackHttpServer server;
+    server.setAnswer(LoopbackHttpServer::answer(200, QByteArray(row.bodyBytes, 'a')));
+    const ReadResult result = readWith(row.reading, server.url("x"), row.bufferChars);
+    EXPECT_EQ(result.ok, row.read);
+    EXPECT_EQ(result.body.size(), row.read ? row.bodyBytes : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BufferLimits,
+    testing::Values(SizeCase{"ShortTextJustFits", Reading::ShortText, 1023, 1024, true},
+                    SizeCase{"ShortTextAsLongAsTheBuffer", Reading::ShortText, 1024, 1024, false},
+                    SizeCase{"TextFillsTheStagingArea", Reading::Text, 4096, 4097, true},
+                    SizeCase{"TextLeavesNoRoomForTheTerminator", Reading::Text, 4096, 4096, false},
+                    SizeCase{"TextOverTheStagingArea", Reading::Text, 4097, 100000, false},
+                    SizeCase{"TextLongerThanTheBuffer", Reading::Text, 200, 100, false},
+                    SizeCase{"DownloadHasNoSuchLimit", Reading::Download, 3 * 1024 * 1024, 0, true}));
+
+TEST(HttpFetch, TextsAreDecodedFromTheirCodePages) {
+    LoopbackHttpServer server;
+    server.setAnswer(LoopbackHttpServer::answer(200, "新服\xff"));
+    QString text;
+    ASSERT_TRUE(HttpGetText(QString::fromLatin1(server.url("x")), text, 100));
+    EXPECT_EQ(text, u"新服\ufffd"_s);
+
+    // The players' ANSI code page is GBK: "中文" in its two-byte form.
+    server.setAnswer(LoopbackHttpServer::answer(200, "\xd6\xd0\xce\xc4"));
+    ASSERT_TRUE(HttpGetShortText(QString::fromLatin1(server.url("x")), text, 100));
+    EXPECT_EQ(text, u"中文"_s);
+}
+
+TEST(HttpFetch, FailedStatusesLeaveAnExistingFileAlone) {
+    LoopbackHttpServer server;
+    server.setAnswer(LoopbackHttpServer::answer(404, "missing"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath("kept.png");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old");
+    file.close();
+    EXPECT_FALSE(HttpDownloadFile(QString::fromLatin1(server.url("kept.png")), path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "old");
+}
+
+TEST(HttpFetch, UnwritableFileFailsTheDownload) {
+    LoopbackHttpServer server;
+    server.setAnswer(LoopbackHttpServer::answer(200, "img"));
+    QTemporaryDir folder;
+    EXPECT_FALSE(HttpDownloadFile(QString::fromLatin1(server.url("x")), folder.filePath("no/such/folder/x")));
+    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::FileNotWritable);
+}
+
+TEST(HttpFetch, NoServerIsAFailedSendWithItsError) {
+    quint16 closedPort = 0;
+    {
+        LoopbackHttpServer gone;
+        closedPort = gone.port();
+    }
+    const QString address = u"http://127.0.0.1:%1/x"_s.arg(closedPort);
+    EXPECT_FALSE(HttpSendGet(address));
+    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::SendFailed);
+    EXPECT_NE(HttpLastError(), 0);
+    QString text;
+    EXPECT_FALSE(HttpGetText(address, text, 100));
+    EXPECT_NE(HttpLastError(), 0);
+}
+
+}  // namespace
