@@ -28,6 +28,8 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(cd "$here/.." && pwd)"
+# shellcheck source=benchmarks/await-simulator.sh
+source "$here/await-simulator.sh"
 
 if [[ -z "${LOGIN_JOURNEY_BENCHMARK_INSIDE:-}" ]]; then
     export LOGIN_JOURNEY_BENCHMARK_INSIDE=1
@@ -96,15 +98,7 @@ requests="$work/requests.jsonl"
 touch "$requests"
 "$simulator" --content "$work/content" --log "$requests" >"$work/simulator.out" 2>&1 &
 simulator_pid=$!
-for _ in $(seq 100); do
-    grep -q '^ready$' "$work/simulator.out" && break
-    sleep 0.1
-done
-if ! grep -q '^ready$' "$work/simulator.out"; then
-    echo "the publisher simulator did not start:" >&2
-    cat "$work/simulator.out" >&2
-    exit 1
-fi
+await_simulator "$work/simulator.out"
 login_url="http://127.0.0.1:18401/login.htm"
 
 results="$work/results"

@@ -187,7 +187,8 @@ journey() {
     click_login_page 583 337
     wait_for_log "accepted as tab 1" 20 && sleep 2
     shot 06-game-tab
-    echo "   the game in its tab: screenshot 06-game-tab.png"
+    echo "   the game in its tab, the two feed links in the caption bar: screenshot 06-game-tab.png"
+    grep "feed link shown" "$log" | sed 's/^vek.mainwindow: /     /'
     eval "$(xdotool getwindowgeometry --shell "$(xdotool search --class '#32770' | head -n 1)")"
     main_width=$WIDTH
 
@@ -252,8 +253,25 @@ journey() {
     echo "   vek exit status $status; launcher processes left: $(pgrep -fc "$bin/vek" || true)"
 }
 
+# The publisher names a newer version: vek hands over to the updater and ends, opening nothing.
+update_hand_over() {
+    local log="$out/13-update.log" installed
+    echo "== a newer version published: vek starts the updater and ends"
+    installed=$(sed -n 's/.*installed version \([0-9-]*\).*/\1/p' "$out/05-journey.log" | head -n 1)
+    curl -s -o /dev/null -X POST http://127.0.0.1:18401/__sim/behaviour --data \
+        '{"role":"client","path":"/update/Configvek.htm","mode":"body","body":"[VerKey]\r\nvekVer='$((installed + 1))'\r\nUpdAddr=http://127.0.0.1:18401/update/vek-next.zip\r\n"}'
+    set +e
+    timeout 60 "$bin/vek" >"$log" 2>&1
+    local status=$?
+    set -e
+    echo "   installed $installed, published $((installed + 1)); vek exit status $status"
+    grep "updater started" "$log" | sed 's/^vek.update: /   /' || echo "   (the updater was not started; see $log)"
+    curl -s -o /dev/null -X POST http://127.0.0.1:18401/__sim/reset
+}
+
 start_simulator
 journey
+update_hand_over
 run_vek 02-browser-sub-process "--type=renderer"
 stop_simulator
 run_vek 03-no-network "/vekD"

@@ -285,7 +285,7 @@ struct PageCase {
     QByteArray marker;  // a piece of the page that shows it is the right one
 };
 
-TEST(SimulatorContent, ServesThePlayersPagesAsHtmlWhateverTheirNames) {
+TEST(SimulatorContent, ServesThePublishersFilesAsHtmlUnlessTheirExtensionSaysOtherwise) {
     SimulatorProcess simulator;
     ASSERT_TRUE(simulator.start());
     const PageCase cases[] = {
@@ -299,6 +299,13 @@ TEST(SimulatorContent, ServesThePlayersPagesAsHtmlWhateverTheirNames) {
         {kExternalLogin, "/consent.css", "text/css", "782px"},
         {kClient, "/webgame.htm", "text/html", "/game/vektra.htm?server=S1"},
         {kClient, "/game/vektra.htm?server=S1&account=alice", "text/html", "id=\"lastkey\""},
+        // The feeds mix a string "1" and a number 1, as the publisher sends them.
+        {kCommunity, "/webgame/home/api-wd-func-getWgjbBtnInfo-app-vek", "text/html",
+         R"("update":"1","show":1})"},
+        {kCommunity, "/webgame/home/api-wd-func-getTipsInfo-app-vek", "text/html", R"("show":"1"})"},
+        {kCommunity, "/images/feed-button.png", "image/png", "\x89PNG\r\n"},
+        {kCommunity, "/images/feed-tips.png", "image/png", "\x89PNG\r\n"},
+        {kClient, "/update/Configvek.htm", "text/html", "[VerKey]\r\nvekVer=3013\r\n"},
     };
     for (const PageCase& c : cases) {
         SCOPED_TRACE((c.host + c.target).toStdString());
