@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -19,6 +20,10 @@ public:
         // The transfer fails once this long passes without a byte arriving.
         std::chrono::milliseconds idle{30000};
     };
+
+    // Once `flag` is set, from any thread, the waiting send() or read() fails within a tenth
+    // of a second (error CURLE_ABORTED_BY_CALLBACK). The flag must outlive the request.
+    void setCancelFlag(const std::atomic<bool>* flag);
 
     explicit HttpRequest(Timeouts timeouts);
     HttpRequest() : HttpRequest(Timeouts{}) {}

@@ -15,6 +15,7 @@ namespace {
 constexpr size_t kHighWater = 256 * 1024;
 constexpr long kReceiveBufferSize = 128 * 1024;
 constexpr std::chrono::milliseconds kLongestPoll{1000};
+constexpr std::chrono::milliseconds kCancelPoll{100};
 
 using Clock = std::chrono::steady_clock;
 
@@ -98,6 +99,8 @@ struct HttpRequest::Transfer {
     bool connected = false;
     Clock::time_point lastByte;
 
+    const std::atomic<bool>* cancel = nullptr;
+
     ~Transfer() {
         if (added) {
             curl_multi_remove_handle(multi, easy);
@@ -163,6 +166,10 @@ struct HttpRequest::Transfer {
     void pumpUntil(Done done) {
         lastByte = Clock::now();
         while (!finished) {
+            if (cancel != nullptr && cancel->load()) {
+                fail(CURLE_ABORTED_BY_CALLBACK);
+                return;
+            }
             int running = 0;
             const CURLMcode performed = curl_multi_perform(multi, &running);
             if (performed != CURLM_OK) {
@@ -183,7 +190,7 @@ struct HttpRequest::Transfer {
             }
             // libcurl's low-speed check averages over several seconds, so after a burst it
             // would notice a stalled server only well after the idle time.
-            auto wait = kLongestPoll;
+            auto wait = cancel != nullptr ? kCancelPoll : kLongestPoll;
             if (connected) {
                 const auto left =
                     std::chrono::ceil<std::chrono::milliseconds>(lastByte + timeouts.idle - Clock::now());
@@ -249,6 +256,10 @@ HttpRequest::HttpRequest(Timeouts timeouts) : m_transfer(std::make_unique<Transf
 }
 
 HttpRequest::~HttpRequest() = default;
+
+void HttpRequest::setCancelFlag(const std::atomic<bool>* flag) {
+    m_transfer->cancel = flag;
+}
 
 bool HttpRequest::send(const QByteArray& host, quint16 port, const QByteArray& object,
                        const QByteArray& agent, const QList<QByteArray>& headerLines) {

@@ -22,9 +22,9 @@ export QT_LOGGING_RULES="vek.*=true"
 
 shot() { import -window root "$out/$1.png" 2>/dev/null || echo "(no screenshot: $1)"; }
 
-start_simulator() {
+start_simulator() {  # extra arguments go to the simulator
     "$top/build/tools/bin/publisher-sim" --log "$out/simulator-requests.jsonl" \
-        --certificate-out "$home/simulator-authority.pem" >"$out/simulator.log" 2>&1 &
+        --certificate-out "$home/simulator-authority.pem" "$@" >"$out/simulator.log" 2>&1 &
     simulator_pid=$!
     for _ in $(seq 100); do
         if grep -q '^ready$' "$out/simulator.log"; then
@@ -253,25 +253,60 @@ journey() {
     echo "   vek exit status $status; launcher processes left: $(pgrep -fc "$bin/vek" || true)"
 }
 
-# The publisher names a newer version: vek hands over to the updater and ends, opening nothing.
-update_hand_over() {
-    local log="$out/13-update.log" installed
-    echo "== a newer version published: vek starts the updater and ends"
-    installed=$(sed -n 's/.*installed version \([0-9-]*\).*/\1/p' "$out/05-journey.log" | head -n 1)
+# Tells the running simulator how to answer a path: role, path, mode, and a body (JSON string
+# contents; none when empty) and a delay in ms when given.
+simulator_rule() {
+    local body=""
+    [ -n "${4:-}" ] && body=",\"body\":\"$4\""
     curl -s -o /dev/null -X POST http://127.0.0.1:18401/__sim/behaviour --data \
-        '{"role":"client","path":"/update/Configvek.htm","mode":"body","body":"[VerKey]\r\nvekVer='$((installed + 1))'\r\nUpdAddr=http://127.0.0.1:18401/update/vek-next.zip\r\n"}'
-    set +e
-    timeout 60 "$bin/vek" >"$log" 2>&1
-    local status=$?
-    set -e
-    echo "   installed $installed, published $((installed + 1)); vek exit status $status"
-    grep "updater started" "$log" | sed 's/^vek.update: /   /' || echo "   (the updater was not started; see $log)"
-    curl -s -o /dev/null -X POST http://127.0.0.1:18401/__sim/reset
+        "{\"role\":\"$1\",\"path\":\"$2\",\"mode\":\"$3\"$body,\"delayMs\":${5:-200}}"
+}
+
+# The publisher publishes the next version, signed: vek hands over to Update, which ends it,
+# downloads and verifies the package, replaces the version library and starts the new vek. All
+# in a copy of the program folder, so the build stays as it is.
+update() {
+    local log="$out/13-update.log" installed next programs="$home/Program Files/vek"
+    installed=$(sed -n 's/.*installed version \([0-9-]*\).*/\1/p' "$out/05-journey.log" | head -n 1)
+    next=$((installed + 1))
+    local package="$top/build/demo-package/vek-$next.zip"
+    echo "== version $next published: vek → Update → the new vek"
+    mkdir -p "$programs" && cp "$bin/vek" "$bin/Update" "$bin/libOstrel.so" "$programs/"
+    # The simulator once more, with the signed package among its files.
+    stop_simulator
+    rm -rf "$home/content" && cp -r "$top/tools/publisher-sim/content" "$home/content"
+    cp "$package" "$package.sig" "$home/content/client/update/"
+    start_simulator --content "$home/content"
+    simulator_rule client /update/Configvek.htm body \
+        "[VerKey]\\r\\nvekVer=$next\\r\\nUpdAddr=http://127.0.0.1:18401/update/vek-$next.zip\\r\\n"
+    # Slowly, so that the progress dialog can be seen.
+    simulator_rule client "/update/vek-$next.zip" slow "" 300
+
+    # In a subshell: the updater ends this vek, which is no job of the demo's.
+    ("$programs/vek" >"$log" 2>&1 &)
+    if window_with_width "Vektra, 微端版本下载中..."; then
+        sleep 1
+        shot 13-updater
+        echo "   the updater's progress dialog: screenshot 13-updater.png"
+    fi
+    for _ in $(seq 400); do
+        grep -q "installed version $next" "$log" && break
+        sleep 0.1
+    done
+    grep -E "updater started|progress dialog ended|launcher restarted|installed version" "$log" | sed 's/^/   /'
+    if window_with_width Vektra; then
+        sleep 3
+        shot 14-new-version
+        echo "   the new version's login window: screenshot 14-new-version.png"
+    fi
+    pkill -f "^$programs/vek" || true
+    sleep 1
+    echo "   launcher processes left: $(pgrep -fc "^$programs/vek" || true)"
 }
 
 start_simulator
 journey
-update_hand_over
+update
 run_vek 02-browser-sub-process "--type=renderer"
 stop_simulator
 run_vek 03-no-network "/vekD"

@@ -4,4 +4,6 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh"
+# The next version, signed with the demo key, for the update step.
+cmake --build "$top/build" --target demo_update_package >/dev/null
 "$top/scripts/on-display.sh" "$top/scripts/demo-session.sh"

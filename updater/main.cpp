@@ -1,17 +1,17 @@
-#include <QLoggingCategory>
+#include "CUpdateApp.h"
 
-Q_LOGGING_CATEGORY(lcUpdater, "vek.updater", QtWarningMsg)
+#include <QString>
 
-namespace {
-constexpr int kUpdaterTokens = 4;
-}
-
-int main(int argc, char**) {
-    // Anything but the four tokens the launcher writes means this start was not the
-    // launcher's hand-over: end at once, showing nothing.
-    if (argc - 1 != kUpdaterTokens) {
-        return 0;
+int main(int argc, char** argv) {
+    // The skinned window is an X11 window, as the launcher's are.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
     }
-    qCInfo(lcUpdater, "download and install are not part of this build");
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    CUpdateApp app(arguments);
+    app.InitInstance(argc, argv);
     return 0;
 }

@@ -40,49 +40,20 @@ QList<QByteArray> requestHeaderLines() {
 }
 
 // Connects and sends; nothing when that failed, the outcome then recorded.
-std::unique_ptr<HttpRequest> sendRequest(QStringView address) {
+std::unique_ptr<HttpRequest> sendRequest(QStringView address, const std::atomic<bool>* cancel = nullptr) {
     const std::optional<HttpTarget> target = SplitHttpAddress(address);
     if (!target) {
         finish(HttpOutcome::AddressRefused);
         return nullptr;
     }
     auto request = std::make_unique<HttpRequest>();
+    request->setCancelFlag(cancel);
     if (!request->send(target->host.toUtf8(), target->port, target->object.toUtf8(), kAgent,
                        requestHeaderLines())) {
         finish(HttpOutcome::SendFailed, request->error());
         return nullptr;
     }
     return request;
-}
-
-struct OpenedBody {
-    std::unique_ptr<HttpRequest> request;
-    quint64 length = 0;
-};
-
-// Sends and checks the answer's head: a status other than 404 and an announced length.
-std::optional<OpenedBody> openBody(QStringView address) {
-    std::unique_ptr<HttpRequest> request = sendRequest(address);
-    if (!request) {
-        return std::nullopt;
-    }
-    // Every status but 404 is read, server errors and redirects included: the publisher's
-    // error pages carry the same formats.
-    if (request->status() <= 0) {
-        finish(HttpOutcome::NoStatus);
-        return std::nullopt;
-    }
-    if (request->status() == 404) {
-        finish(HttpOutcome::NotFound);
-        return std::nullopt;
-    }
-    const std::optional<quint64> length = request->contentLength();
-    // The length is a 32-bit number on the wire's terms, so a larger one is as good as none.
-    if (!length || *length > 0xFFFFFFFFu) {
-        finish(HttpOutcome::NoContentLength);
-        return std::nullopt;
-    }
-    return OpenedBody{std::move(request), *length};
 }
 
 // Reads 512-byte chunks into `store` until the body ends or a read fails; the bytes received,
@@ -108,7 +79,7 @@ struct FileCloser {
 };
 
 bool downloadTo(QStringView address, const QString& path) {
-    std::optional<OpenedBody> body = openBody(address);
+    std::optional<HttpBody> body = OpenHttpBody(address);
     if (!body) {
         return false;
     }
@@ -136,12 +107,36 @@ bool downloadTo(QStringView address, const QString& path) {
 
 }  // namespace
 
+std::optional<HttpBody> OpenHttpBody(QStringView address, const std::atomic<bool>* cancel) {
+    std::unique_ptr<HttpRequest> request = sendRequest(address, cancel);
+    if (!request) {
+        return std::nullopt;
+    }
+    // Every status but 404 is read, server errors and redirects included: the publisher's
+    // error pages carry the same formats.
+    if (request->status() <= 0) {
+        finish(HttpOutcome::NoStatus);
+        return std::nullopt;
+    }
+    if (request->status() == 404) {
+        finish(HttpOutcome::NotFound);
+        return std::nullopt;
+    }
+    const std::optional<quint64> length = request->contentLength();
+    // The length is a 32-bit number on the wire's terms, so a larger one is as good as none.
+    if (!length || *length > 0xFFFFFFFFu) {
+        finish(HttpOutcome::NoContentLength);
+        return std::nullopt;
+    }
+    return HttpBody{std::move(request), *length};
+}
+
 bool HttpGetText(QStringView address, QString& text, int bufferChars) {
     text.clear();
     if (!HasHttpScheme(address)) {
         return finish(HttpOutcome::AddressRefused);
     }
-    std::optional<OpenedBody> body = openBody(address);
+    std::optional<HttpBody> body = OpenHttpBody(address);
     if (!body) {
         return false;
     }
@@ -191,7 +186,7 @@ bool HttpGetShortText(QStringView address, QString& text, int bufferChars) {
     if (!IsOnAllowedDomain(address)) {
         return finish(HttpOutcome::AddressRefused);
     }
-    std::optional<OpenedBody> body = openBody(address);
+    std::optional<HttpBody> body = OpenHttpBody(address);
     if (!body) {
         return false;
     }

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "platform/http.h"
+
 #include <QString>
 #include <QStringView>
+
+#include <atomic>
+#include <memory>
+#include <optional>
 
 // The launcher's own requests to the publisher: plain HTTP GETs on the calling thread, one
 // request procedure for all. Every failure is reported by the result alone.
@@ -35,6 +41,15 @@ bool HttpGetShortText(QStringView address, QString& text, int bufferChars);
 // The body of one of the publisher's own fixed http:// addresses, which need no address check,
 // written to `path` as HttpDownloadFile does.
 bool HttpFetchToFile(QStringView address, const QString& path);
+
+// The request procedure up to the body, for a reader with rules of its own (the updater's
+// download): sent, a status other than 404 and an announced length. Nothing when any of that
+// failed, HttpLastOutcome() then saying which. A set `cancel` flag ends the waiting.
+struct HttpBody {
+    std::unique_ptr<HttpRequest> request;
+    quint64 length = 0;
+};
+std::optional<HttpBody> OpenHttpBody(QStringView address, const std::atomic<bool>* cancel = nullptr);
 
 // After HttpGetText or HttpSendGet on this thread: the transfer error of the step that failed
 // (a libcurl code), or 0.

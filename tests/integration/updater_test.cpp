@@ -1,0 +1,217 @@
+#include "PackageBuilder.h"
+#include "Signing.h"
+#include "SimulatorProcess.h"
+#include "TempHome.h"
+#include "XWindows.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kPackageAddress = "http://127.0.0.1:18401/update/vek-next.zip";
+
+bool writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
+    QDir().mkpath(path.section('/', 0, -2));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    file.write(bytes);
+    file.close();
+    return !executable || file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeOther);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A launcher that says which version it is and how it was started.
+QByteArray standInLauncher(const QByteArray& version, const QString& record) {
+    return "#!/bin/sh\n# " + version + "\necho \"" + version + " $#\" > '" + record.toUtf8() + "'\n";
+}
+
+// The updater from the build, copied into a program folder of the temporary home with the old
+// version of a small launcher; the simulator serves the next version, built and signed here.
+class Updater : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X display (Xvfb)";
+        ASSERT_TRUE(QDir().mkpath(programFile("data")));
+        // The launcher's per-user data folder, which the updater's working folder goes into.
+        ASSERT_TRUE(QDir().mkpath(m_home.filePath("Documents/VantorKestrel")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_PROGRAM_FOLDER "/Update"), programFile("Update")));
+        writeVersion(oldFolder(), "old");
+        writeVersion(m_home.filePath("new"), "new");
+        for (const char* name : {"vek", "libOstrel.so", "data/level.txt"}) {
+            ASSERT_TRUE(QFile::copy(oldFolder() + '/' + name, programFile(name))) << name;
+        }
+        ASSERT_TRUE(QFile(programFile("vek")).setPermissions(QFile(oldFolder() + "/vek").permissions()));
+    }
+
+    void writeVersion(const QString& folder, const QByteArray& version) {
+        ASSERT_TRUE(writeFile(folder + "/vek", standInLauncher(version, restartRecord()), true));
+        ASSERT_TRUE(writeFile(folder + "/libOstrel.so", "version library " + version));
+        ASSERT_TRUE(writeFile(folder + "/data/level.txt", "level data " + version));
+    }
+
+    QString programFile(const QString& name) const { return m_home.filePath("Program Files/vek/" + name); }
+    QString oldFolder() const { return m_home.filePath("old"); }
+    QString restartRecord() const { return m_home.filePath("restarted"); }
+    QString contentFolder() const { return m_home.filePath("content"); }
+
+    // Builds the package from the old to the new version, signed with `key`.
+    void publish(const QByteArray& key) {
+        QDir().mkpath(contentFolder() + "/client/update");
+        const PackageResult built =
+            BuildPackage({oldFolder(), m_home.filePath("new"),
+                          contentFolder() + "/client/update/vek-next.zip", key, false, 936});
+        ASSERT_EQ(built.status, PackageStatus::Built) << built.reason.toStdString();
+        ASSERT_TRUE(m_simulator.start(contentFolder()));
+    }
+
+    static QByteArray demoKey() { return readFile(QStringLiteral(VEK_DEMO_SIGNING_KEY)).trimmed(); }
+
+    void startUpdater(QProcess& updater, const QStringList& arguments) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_LOGGING_RULES", "vek.updater*=true");
+        updater.setProcessEnvironment(environment);
+        updater.setProcessChannelMode(QProcess::MergedChannels);
+        updater.setWorkingDirectory(m_home.path());
+        updater.start(programFile("Update"), arguments);
+        ASSERT_TRUE(updater.waitForStarted());
+    }
+
+    bool programFolderHolds(const QByteArray& version) const {
+        return readFile(programFile("vek")) == standInLauncher(version, restartRecord()) &&
+               readFile(programFile("libOstrel.so")) == "version library " + version &&
+               readFile(programFile("data/level.txt")) == "level data " + version;
+    }
+
+    static QString awaitFile(const QString& path, int timeoutMs) {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            if (const QByteArray text = readFile(path); text.endsWith('\n')) {
+                return QString::fromUtf8(text);
+            }
+            QThread::msleep(50);
+        }
+        return {};
+    }
+
+    TempHome m_home;
+    SimulatorProcess m_simulator;
+};
+
+TEST_F(Updater, InstallsASignedPackageAndRestartsTheNewLauncherWithoutArguments) {
+    publish(demoKey());
+    QProcess updater;
+    startUpdater(updater, {kPackageAddress, "3014", "Vektra", "vek"});
+    ASSERT_TRUE(updater.waitForFinished(30000)) << updater.readAll().toStdString();
+    EXPECT_EQ(updater.exitCode(), 0);
+    EXPECT_TRUE(programFolderHolds("new")) << updater.readAll().toStdString();
+    EXPECT_EQ(awaitFile(restartRecord(), 10000), "new 0\n");
+    EXPECT_FALSE(QFile::exists(m_home.filePath("Documents/VantorKestrel/vek/Update/vek_Upd_3014.zip")));
+    EXPECT_FALSE(QDir(programFile("updateTemp")).exists());
+}
+
+TEST_F(Updater, PackageSignedWithAnotherKeyChangesNothing) {
+    publish(GenerateSigningKeyPair().privateKeyHex);
+    QProcess updater;
+    startUpdater(updater, {kPackageAddress, "3014", "Vektra", "vek"});
+    // The dialog stays open with the failure in its title.
+    const auto dialog = waitForWindow(u"Vektra, 文件替换失败！"_s, 30000);
+    EXPECT_TRUE(dialog) << updater.readAll().toStdString();
+    EXPECT_TRUE(programFolderHolds("old"));
+    EXPECT_FALSE(QDir(programFile("updateTemp")).exists());
+    updater.kill();
+    updater.waitForFinished();
+    EXPECT_FALSE(QFile::exists(restartRecord()));
+}
+
+TEST_F(Updater, ClosingTheDialogWhileDownloadingEndsWithoutARestart) {
+    publish(demoKey());
+    m_simulator.setBehaviour("client", "/update/vek-next.zip", "slow", {}, 1000);
+    QProcess updater;
+    startUpdater(updater, {kPackageAddress, "3014", "Vektra", "vek"});
+    const auto dialog = waitForWindow(u"Vektra, 微端版本下载中..."_s, 15000);
+    ASSERT_TRUE(dialog);
+    QThread::msleep(1500);
+    // The close button sits in the top-right corner.
+    ASSERT_TRUE(clickInWindow(*dialog, {dialog->geometry.width() - 16, 14}));
+    EXPECT_TRUE(updater.waitForFinished(5000));
+    EXPECT_TRUE(updater.readAll().contains("progress dialog ended with 2"));
+    EXPECT_TRUE(programFolderHolds("old"));
+    EXPECT_FALSE(QFile::exists(restartRecord()));
+    // What had arrived stays until the next run truncates it.
+    EXPECT_GT(QFile(m_home.filePath("Documents/VantorKestrel/vek/Update/vek_Upd_3014.zip")).size(), 0);
+}
+
+TEST_F(Updater, EndsOnlyTheLaunchersOfItsOwnFolder) {
+    // Running launchers: a program file named like the launcher, here and elsewhere.
+    ASSERT_TRUE(QFile::remove(programFile("vek")));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", programFile("vek")));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", m_home.filePath("vek")));
+    QProcess here;
+    QProcess elsewhere;
+    here.start(programFile("vek"), {"60"});
+    elsewhere.start(m_home.filePath("vek"), {"60"});
+    ASSERT_TRUE(here.waitForStarted() && elsewhere.waitForStarted());
+
+    // No package is published: the download fails and the updater ends without restarting.
+    ASSERT_TRUE(QDir().mkpath(contentFolder() + "/client"));
+    ASSERT_TRUE(m_simulator.start(contentFolder()));
+    QProcess updater;
+    startUpdater(updater, {kPackageAddress, "3014", "Vektra", "vek"});
+    ASSERT_TRUE(updater.waitForFinished(20000));
+    EXPECT_TRUE(here.waitForFinished(5000));
+    EXPECT_EQ(here.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(elsewhere.state(), QProcess::Running);
+    elsewhere.kill();
+    elsewhere.waitForFinished();
+}
+
+TEST_F(Updater, RunsOncePerGameTag) {
+    publish(demoKey());
+    // A slow answer keeps the first updater downloading.
+    m_simulator.setBehaviour("client", "/update/vek-next.zip", "slow", {}, 2000);
+    QProcess first;
+    startUpdater(first, {kPackageAddress, "3014", "Vektra", "vek"});
+    ASSERT_TRUE(waitForWindow(u"Vektra, 微端版本下载中..."_s, 15000));
+
+    QProcess sameTag;
+    startUpdater(sameTag, {kPackageAddress, "3014", "Vektra", "vek"});
+    EXPECT_TRUE(sameTag.waitForFinished(10000));
+    EXPECT_TRUE(sameTag.readAll().contains("another updater for")) << "it ended for the guard";
+
+    QProcess otherTag;
+    startUpdater(otherTag, {kPackageAddress, "3014", "Other", "other"});
+    EXPECT_TRUE(waitForWindow(u"Other, 微端版本下载中..."_s, 15000));
+    for (QProcess* updater : {&first, &otherTag}) {
+        updater->kill();
+        updater->waitForFinished();
+    }
+}
+
+TEST_F(Updater, AnythingButFourValuesEndsAtOnce) {
+    for (const QStringList& arguments : {QStringList{"3014", "Vektra", "vek"},
+                                         QStringList{"Update", kPackageAddress, "3014", "Vektra", "vek"},
+                                         QStringList{kPackageAddress, "3014", "Vektra", "../../bin/sh"}}) {
+        QProcess updater;
+        startUpdater(updater, arguments);
+        EXPECT_TRUE(updater.waitForFinished(5000)) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(updater.readAll().contains("not the launcher's hand-over"))
+            << arguments.join(' ').toStdString();
+    }
+    EXPECT_TRUE(programFolderHolds("old"));
+}
+
+}  // namespace

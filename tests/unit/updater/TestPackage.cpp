@@ -1,0 +1,139 @@
+#include "TestPackage.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+#include <zlib.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr unsigned kHostUnix = 3u << 8;
+constexpr unsigned kRegular = 0100000;
+constexpr unsigned kFolder = 040000;
+
+unsigned UnixAttributes(unsigned mode) {
+    // The low byte mirrors the mode as Unix packers write it: read-only, directory.
+    unsigned low = (mode & 0200) ? 0 : 0x01;
+    if ((mode & 0170000) == kFolder) {
+        low |= 0x10;
+    }
+    return (mode << 16) | low;
+}
+
+}  // namespace
+
+ZipItem WindowsFile(const QByteArray& name, const QByteArray& data) {
+    return {name, data, 0, 0x20};
+}
+
+ZipItem WindowsFolder(const QByteArray& name) {
+    return {name, {}, 0, 0x10};
+}
+
+ZipItem UnixFile(const QByteArray& name, const QByteArray& data, unsigned mode) {
+    return {name, data, kHostUnix | 20, UnixAttributes(kRegular | mode)};
+}
+
+ZipItem UnixFolder(const QByteArray& name) {
+    return {name, {}, kHostUnix | 20, UnixAttributes(kFolder | 0755)};
+}
+
+bool WriteZip(const QString& path, const QList<ZipItem>& items) {
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip) {
+        return false;
+    }
+    bool written = true;
+    for (const ZipItem& item : items) {
+        zip_fileinfo info{};
+        info.external_fa = item.externalAttributes;
+        const int raw = item.wrongChecksum ? 1 : 0;
+        const int method = item.wrongChecksum ? 0 : Z_DEFLATED;
+        written =
+            written &&
+            zipOpenNewFileInZip4_64(zip, item.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                    method, Z_DEFAULT_COMPRESSION, raw, -MAX_WBITS, DEF_MEM_LEVEL,
+                                    Z_DEFAULT_STRATEGY, nullptr, 0, item.versionMadeBy, 0, 0) == ZIP_OK &&
+            zipWriteInFileInZip(zip, item.data.constData(), unsigned(item.data.size())) == ZIP_OK;
+        if (item.wrongChecksum) {
+            const uLong crc =
+                crc32(0, reinterpret_cast<const Bytef*>(item.data.constData()), uInt(item.data.size()));
+            written = written && zipCloseFileInZipRaw64(zip, ZPOS64_T(item.data.size()), crc ^ 1) == ZIP_OK;
+        } else {
+            written = written && zipCloseFileInZip(zip) == ZIP_OK;
+        }
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && written;
+}
+
+QByteArray Md5Hex(const QByteArray& data) {
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
+}
+
+QByteArray UpdateLine(const QByteArray& name, const QByteArray& data) {
+    return name + "," + Md5Hex(data) + "\r\n";
+}
+
+void WriteFile(const QString& path, const QByteArray& data, unsigned mode) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(data), data.size());
+    file.close();
+    if (mode) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    }
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+unsigned ModeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? unsigned(status.st_mode & 07777) : 0;
+}
+
+QMap<QString, QByteArray> Snapshot(const QString& folder) {
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir base(folder);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString relative = base.relativeFilePath(path);
+        if (info.isSymLink()) {
+            entries[relative] = "<link>" + QFile::encodeName(info.symLinkTarget());
+        } else if (info.isDir()) {
+            entries[relative] = "<folder>";
+        } else {
+            entries[relative] = ReadFile(path) + " mode " + QByteArray::number(ModeOf(path), 8);
+        }
+    }
+    return entries;
+}
+
+void CopyTree(const QString& from, const QString& to) {
+    ASSERT_TRUE(QDir().mkpath(to));
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir base(from);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString copy = to + "/" + base.relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            ASSERT_TRUE(QDir().mkpath(copy));
+        } else {
+            WriteFile(copy, ReadFile(path), ModeOf(path));
+        }
+    }
+}

@@ -1,0 +1,214 @@
+#include "Install.h"
+
+#include "InstallSetup.h"
+#include "TestPackage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class InstallTest : public testing::Test {
+protected:
+    bool install() {
+        InstallContext context = m_setup.context();
+        context.progress = [this](int position) { m_progress.append(position); };
+        context.fileOperation = [this](int operation) { EXPECT_EQ(operation, m_operations++); };
+        return Install(context, m_queue);
+    }
+    // The whole test folder but the temporary one, which an install always removes.
+    QMap<QString, QByteArray> outsideTemporary() const {
+        QMap<QString, QByteArray> entries = Snapshot(m_dir.path());
+        entries.removeIf([](const auto& entry) { return entry.key().startsWith(u"program/updateTemp"); });
+        return entries;
+    }
+    void writeProgram(const QString& name, const QByteArray& content, unsigned mode = 0644) const {
+        WriteFile(m_setup.program() + name, content, mode);
+    }
+    // Extraction's positions for a package of `entries`, then the queue's, then the end.
+    static QList<int> positions(int entries, int queued) {
+        QList<int> expected;
+        for (int i = 0; i < entries; ++i) {
+            expected.append(100 * (i + 1) / entries / 2);
+        }
+        for (int i = 0; i < queued; ++i) {
+            expected.append(50 + 50 * i / queued);
+        }
+        return expected;
+    }
+
+    QTemporaryDir m_dir;
+    InstallSetup m_setup{m_dir.path()};
+    QStringList m_queue;
+    QList<int> m_progress;
+    int m_operations = 0;
+};
+
+TEST_F(InstallTest, ReplacesChangedFilesAndCleansUp) {
+    writeProgram(u"a.dll"_s, "A1");
+    writeProgram(u"b.dll"_s, "B1");
+    writeProgram(u"libOstrel.so"_s, "O1");
+    writeProgram(u"keep.dll"_s, "K1");
+    writeProgram(u"vek"_s, "old launcher", 0755);
+    writeProgram(u"obsolete.txt"_s, "obsolete");
+    WriteFile(m_dir.filePath("outside.txt"), "outside");
+    const QList<ZipItem> items = {
+        WindowsFile("a.dll", "A2"),
+        WindowsFile("libOstrel.so", "O2"),
+        WindowsFile("b.dll", "B2"),
+        WindowsFile("keep.dll", "K1"),
+        WindowsFolder("data\\"),
+        WindowsFile("data\\c.dll", "C2"),
+        WindowsFile("vek", "new launcher"),
+        UnixFile("Update", "new updater", 0755),
+        WindowsFolder("Common Files\\"),
+        WindowsFolder("Common Files\\X\\"),
+        WindowsFile("Common Files\\X\\Y.dll", "Y2"),
+        WindowsFolder("System32\\"),
+        WindowsFile("System32\\k.dll", "S2"),
+    };
+    m_setup.writePackage(items,
+                         UpdateLine("a.dll", "A2") + UpdateLine("libOstrel.so", "O2") +
+                             UpdateLine("b.dll", "B2") + UpdateLine("keep.dll", "K1") +
+                             UpdateLine("data\\c.dll", "C2") + UpdateLine("vek", "new launcher") +
+                             UpdateLine("Update", "new updater") +
+                             UpdateLine("Common Files\\X\\Y.dll", "Y2") + UpdateLine("System32\\k.dll", "S2"),
+                         "obsolete.txt\r\n..\\outside.txt\r\n");
+
+    ASSERT_TRUE(install());
+
+    EXPECT_EQ(m_queue, (QStringList{u"System32\\k.dll"_s, u"Common Files\\X\\Y.dll"_s, u"Update"_s, u"vek"_s,
+                                    u"data\\c.dll"_s, u"b.dll"_s, u"a.dll"_s, u"libOstrel.so"_s}));
+    const QMap<QString, QByteArray> expected = {
+        {u"outside.txt"_s, "outside mode 644"},
+        {u"program"_s, "<folder>"},
+        {u"program/a.dll"_s, "A2 mode 644"},
+        {u"program/b.dll"_s, "B2 mode 644"},
+        {u"program/libOstrel.so"_s, "O2 mode 644"},
+        {u"program/keep.dll"_s, "K1 mode 644"},
+        {u"program/data"_s, "<folder>"},
+        {u"program/data/c.dll"_s, "C2 mode 644"},
+        // Executable before, so executable after, though the package says nothing of it.
+        {u"program/vek"_s, "new launcher mode 755"},
+        {u"program/Update"_s, "new updater mode 755"},
+        {u"common"_s, "<folder>"},
+        {u"common/x"_s, "<folder>"},
+        {u"common/x/y.dll"_s, "Y2 mode 644"},
+        {u"system32"_s, "<folder>"},
+        {u"system32/System32"_s, "<folder>"},
+        {u"system32/System32/k.dll"_s, "S2 mode 644"},
+    };
+    EXPECT_EQ(Snapshot(m_dir.path()), expected);
+    EXPECT_EQ(m_progress, positions(int(items.size()) + 2, 8) + QList<int>{100});
+    EXPECT_GT(m_operations, 0);
+}
+
+TEST_F(InstallTest, NothingChangedReplacesNothing) {
+    writeProgram(u"a.dll"_s, "A1");
+    writeProgram(u"libOstrel.so"_s, "O1");
+    m_setup.writePackage({WindowsFile("a.dll", "A1"), WindowsFile("libOstrel.so", "O1")},
+                         UpdateLine("a.dll", "A1") + UpdateLine("libOstrel.so", "O1"));
+    const QMap<QString, QByteArray> before = outsideTemporary();
+
+    ASSERT_TRUE(install());
+
+    EXPECT_TRUE(m_queue.isEmpty());
+    EXPECT_EQ(Snapshot(m_dir.path()), before);
+    EXPECT_EQ(m_operations, 0);
+    EXPECT_EQ(m_progress, positions(3, 0) + QList<int>{100});
+}
+
+TEST_F(InstallTest, FailureInTheMiddlePutsEverythingBack) {
+    writeProgram(u"a.dll"_s, "A1");
+    writeProgram(u"b.dll"_s, "B1", 0755);
+    writeProgram(u"libOstrel.so"_s, "O1");
+    // A file where the last entry's folder must go: not even root can make that folder.
+    writeProgram(u"blocked"_s, "a file");
+    m_setup.writePackage(
+        {WindowsFile("a.dll", "A2"), WindowsFile("b.dll", "B2"), WindowsFile("libOstrel.so", "O2"),
+         WindowsFolder("newdir\\"), WindowsFile("newdir\\n.dll", "N2"), WindowsFolder("Common Files\\"),
+         WindowsFolder("Common Files\\X\\"), WindowsFile("Common Files\\X\\Y.dll", "Y2"),
+         WindowsFolder("blocked\\"), WindowsFile("blocked\\x.dll", "X2")},
+        UpdateLine("blocked\\x.dll", "X2") + UpdateLine("a.dll", "A2") + UpdateLine("newdir\\n.dll", "N2") +
+            UpdateLine("Common Files\\X\\Y.dll", "Y2") + UpdateLine("b.dll", "B2") +
+            UpdateLine("libOstrel.so", "O2"));
+    const QMap<QString, QByteArray> before = outsideTemporary();
+
+    EXPECT_FALSE(install());
+
+    EXPECT_EQ(m_queue, (QStringList{u"b.dll"_s, u"Common Files\\X\\Y.dll"_s, u"newdir\\n.dll"_s, u"a.dll"_s,
+                                    u"blocked\\x.dll"_s, u"libOstrel.so"_s}));
+    EXPECT_EQ(Snapshot(m_dir.path()), before);
+    ASSERT_FALSE(m_progress.isEmpty());
+    EXPECT_EQ(m_progress.last(), 0);
+    EXPECT_EQ(m_progress.sliced(m_progress.size() - 6, 5), (QList<int>{50, 58, 66, 75, 83}));
+}
+
+TEST_F(InstallTest, RunningProgramIsReplacedAndStaysRunnable) {
+    const QByteArray sleep = ReadFile(u"/bin/sleep"_s);
+    writeProgram(u"vek"_s, sleep, 0755);
+    QProcess running;
+    running.start(m_setup.program() + "vek", {u"600"_s});
+    ASSERT_TRUE(running.waitForStarted());
+    // Busy: the file cannot be written over in place.
+    QFile busy(m_setup.program() + "vek");
+    EXPECT_FALSE(busy.open(QIODevice::WriteOnly | QIODevice::Append));
+    const QByteArray newer = sleep + "version 2";
+    m_setup.writePackage({WindowsFile("vek", newer)}, UpdateLine("vek", newer));
+
+    EXPECT_TRUE(install());
+
+    EXPECT_EQ(ReadFile(m_setup.program() + "vek"), newer);
+    EXPECT_EQ(ModeOf(m_setup.program() + "vek"), 0755u);
+    EXPECT_EQ(running.state(), QProcess::Running);
+    running.kill();
+    running.waitForFinished();
+}
+
+struct SignatureCase {
+    const char* name;
+    std::function<void(const InstallSetup&)> spoil;
+};
+
+class InstallSignatureTest : public InstallTest, public testing::WithParamInterface<SignatureCase> {};
+
+TEST_P(InstallSignatureTest, UnsignedPackageChangesNothing) {
+    writeProgram(u"a.dll"_s, "A1");
+    m_setup.writePackage({WindowsFile("a.dll", "A2")}, UpdateLine("a.dll", "A2"));
+    GetParam().spoil(m_setup);
+    const QMap<QString, QByteArray> before = outsideTemporary();
+
+    EXPECT_FALSE(install());
+
+    EXPECT_EQ(Snapshot(m_dir.path()), before);
+    EXPECT_TRUE(m_progress.isEmpty());
+    EXPECT_EQ(m_operations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, InstallSignatureTest,
+    testing::Values(SignatureCase{"Missing",
+                                  [](const InstallSetup& setup) { QFile::remove(setup.signature()); }},
+                    SignatureCase{"AnotherKey",
+                                  [](const InstallSetup& setup) {
+                                      WriteFile(
+                                          setup.signature(),
+                                          SignFile(setup.package(), GenerateSigningKeyPair().privateKeyHex));
+                                  }},
+                    SignatureCase{"OnePackageByteFlipped",
+                                  [](const InstallSetup& setup) {
+                                      QByteArray package = ReadFile(setup.package());
+                                      package[package.size() / 2] = char(package[package.size() / 2] ^ 0x01);
+                                      WriteFile(setup.package(), package);
+                                  }}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "CPrgsDlg.h"
+
+#include "BuildSettings.h"
+#include "CBtnEx.h"
+#include "Install.h"
+#include "PackageDownload.h"
+#include "SkinImage.h"
+#include "platform/DialogResult.h"
+#include "platform/folders.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+enum SkinId : unsigned {
+    kBackground = 2,
+    kProgressBackground = 130,
+    kCloseButton = 131,
+    kProgressFill = 132
+};
+
+// Dialog 102: 251 × 73 dialog units.
+constexpr QSize kDialogSize(439, 137);
+constexpr QSize kBarSize(390, 21);
+constexpr int kInstallPhase = 1;
+
+}  // namespace
+
+CPrgsDlg::CPrgsDlg(QWidget* parent)
+    : CDlgEx(parent), m_hIcon(QStringLiteral(":/skin/128.png")), m_progress(this) {
+    resize(kDialogSize);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
+CPrgsDlg::~CPrgsDlg() {
+    m_cancelled = true;
+    if (m_installThread.joinable()) {
+        m_installThread.join();
+    }
+    if (m_downloadThread.joinable()) {
+        m_downloadThread.join();
+    }
+}
+
+void CPrgsDlg::SetParams(const QString& url, const QString& version, const QString& displayName,
+                         const QString& tag) {
+    m_url = url;
+    m_zipPath = PreparePackagePath(tag, version);
+    m_displayName = displayName;
+    m_tag = tag;
+}
+
+bool CPrgsDlg::OnInitDialog() {
+    CDlgEx::OnInitDialog();
+    setWindowIcon(m_hIcon);
+    SetCaptionLayout(30, 4, 0, 0, 0);
+    SetTitle(m_displayName + QStringLiteral(", 微端版本下载中..."));
+    SetSkin(LoadSkinImage(kBackground), false, true, LoadSkinImage(kCloseButton), {}, {}, {}, {});
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect placed(QPoint(), size());
+        placed.moveCenter(screen->geometry().center());
+        move(placed.topLeft());
+    }
+    m_progress.SetImages(LoadSkinImage(kProgressBackground), LoadSkinImage(kProgressFill));
+    m_progress.setGeometry((width() - kBarSize.width()) / 2, (height() - kBarSize.height()) / 2 + 10,
+                           kBarSize.width(), kBarSize.height());
+
+    m_downloadThread = std::thread([this] { downloadThread(); });
+    m_installThread = std::thread([this] { installThread(); });
+    return true;
+}
+
+void CPrgsDlg::OnInstallProgress(int position, int phase) {
+    if (phase == kInstallPhase && !m_installShown) {
+        m_installShown = true;
+        SetTitle(m_displayName + QStringLiteral(", 微端版本更新中..."));
+        closeButton()->setEnabled(false);
+    }
+    m_progress.SetPos(position);
+}
+
+void CPrgsDlg::reject() {
+    int phase = kDownloading;
+    if (!m_phase.compare_exchange_strong(phase, kCancelled) && phase == kInstalling) {
+        return;
+    }
+    m_cancelled = true;
+    CDlgEx::reject();
+}
+
+void CPrgsDlg::downloadThread() {
+    const bool downloaded = DownloadPackage(
+        m_url, m_zipPath,
+        [this](int position) {
+            QMetaObject::invokeMethod(
+                this, [this, position] { m_progress.SetPos(position); }, Qt::QueuedConnection);
+        },
+        m_cancelled);
+    m_downloaded = downloaded;
+}
+
+void CPrgsDlg::installThread() {
+    m_downloadThread.join();
+    if (!m_downloaded) {
+        if (!m_cancelled) {
+            QMetaObject::invokeMethod(
+                this, [this] { done(IDCANCEL); }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    // A cancel that came first wins; one that comes later is ignored.
+    int phase = kDownloading;
+    if (!m_phase.compare_exchange_strong(phase, kInstalling)) {
+        return;
+    }
+    InstallContext context;
+    context.packagePath = m_zipPath;
+    context.signaturePath = m_zipPath + QStringLiteral(".sig");
+    context.publicKeyHex = build_settings::updatePublicKey;
+    context.programFolder = folders::programFile().section(u'/', 0, -2) + u'/';
+    context.commonFilesFolder = folders::localAppData() + QStringLiteral("/Vantor/Common Files/");
+    context.system32Folder = folders::localAppData() + QStringLiteral("/Vantor/System32/");
+    context.progress = [this](int position) {
+        QMetaObject::invokeMethod(
+            this, [this, position] { OnInstallProgress(position, kInstallPhase); }, Qt::QueuedConnection);
+    };
+    const bool installed = Install(context, m_updateList);
+    QFile::remove(context.packagePath);
+    QFile::remove(context.signaturePath);
+    QMetaObject::invokeMethod(
+        this,
+        [this, installed] {
+            m_phase = kFinished;
+            if (installed) {
+                done(IDOK);
+                return;
+            }
+            SetTitle(m_displayName + QStringLiteral(", 文件替换失败！"));
+            // Nothing was left half replaced, so the player may close the window now.
+            closeButton()->setEnabled(true);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CDlgEx.h"
+#include "CImgProgress.h"
+
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <thread>
+
+// The updater's only window: the game's name and the phase in its caption, a close button and
+// a progress bar. It downloads the package on one thread and installs it on another; it ends
+// with IDOK only after a successful install, and with IDCANCEL after a failed download or a
+// cancel. A failed install keeps it open with the failure in its title.
+class CPrgsDlg : public CDlgEx {
+    Q_OBJECT
+public:
+    explicit CPrgsDlg(QWidget* parent = nullptr);
+    // Waits for the worker threads, which a cancel has told to stop.
+    ~CPrgsDlg() override;
+
+    // The package address and version, the game's display name and tag; prepares the folders.
+    void SetParams(const QString& url, const QString& version, const QString& displayName,
+                   const QString& tag);
+
+    // Cancelling: allowed while downloading; ignored while files are being replaced, so none is
+    // ever left half replaced.
+    void reject() override;
+
+    QIcon m_hIcon;
+    CImgProgress m_progress;
+    QString m_url;
+    QString m_zipPath;
+    QString m_displayName;
+    QString m_tag;
+    QStringList m_updateList;
+    std::atomic<bool> m_downloaded = false;
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    // Install-phase progress from the install thread (phase 1).
+    void OnInstallProgress(int position, int phase);
+    void downloadThread();
+    void installThread();
+
+    std::thread m_downloadThread;
+    std::thread m_installThread;
+    // Tells the download to stop.
+    std::atomic<bool> m_cancelled = false;
+    // Moves on once: downloading, then installing or cancelled, then finished after an install.
+    enum Phase { kDownloading, kInstalling, kCancelled, kFinished };
+    std::atomic<int> m_phase = kDownloading;
+    bool m_installShown = false;
+};

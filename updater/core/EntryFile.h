@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Files and folders below the unpacking folder, reached one component at a time without
+// following a symbolic link, so a link found there cannot lead an entry outside it.
+class EntryFile {
+public:
+    EntryFile() = default;
+    ~EntryFile();
+    EntryFile(const EntryFile&) = delete;
+    EntryFile& operator=(const EntryFile&) = delete;
+
+    // Replaces the file at `relative` ("/"-separated) below `root` with an empty one; false
+    // when its folder is missing or the name is no file name.
+    bool create(const QString& root, const QString& relative);
+    bool write(const char* data, qsizetype size);
+    // Gives the file its permission bits and closes it.
+    bool close(unsigned mode);
+
+private:
+    int m_descriptor = -1;
+};
+
+// Makes the folder at `relative` below `root` and every missing folder above it.
+bool MakeEntryFolder(const QString& root, const QString& relative);
+
+// Writes every byte to an open descriptor, going on after interruptions; false on any error.
+bool WriteAll(int descriptor, const char* data, qint64 size);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Everything one install needs to know, so that tests can point it at folders of their own.
+struct InstallContext {
+    // The downloaded zip package and its detached Ed25519 signature (64 raw bytes).
+    QString packagePath;
+    QString signaturePath;
+    // The raw 32-byte public key packages must be signed with, as 64 hexadecimal digits.
+    QByteArray publicKeyHex;
+    // Where the launcher lives (with a trailing "/"); the temporary folder "updateTemp/" is made here.
+    QString programFolder;
+    // The targets of entries naming "common files" and "system32" (each with a trailing "/").
+    QString commonFilesFolder;
+    QString system32Folder;
+    // Install-phase progress, 0 to 100, from the installing thread.
+    std::function<void(int position)> progress;
+    // Called before and after every operation that changes a file outside the temporary folder,
+    // with a running count from 0; tests end the process there to see what a crash leaves.
+    std::function<void(int operation)> fileOperation;
+};
+
+// Verifies, unpacks, compares and replaces; every replaced file is put back when any step
+// fails. `queue` receives the replacement queue (the files found changed, in replacement order).
+bool Install(const InstallContext& context, QStringList& queue);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Paths in the publisher's lists and zips carry "\"; the file system here wants "/".
+QString ToFileSystemPath(QStringView publisherPath);
+
+// True for a relative path that could reach outside the folder it is read against: absolute,
+// starting with a drive, or holding a ".." component.
+bool LeavesFolder(QStringView publisherPath);
