@@ -1,11 +1,13 @@
-// One download through the launcher's HttpDownloadFile, timed from the call to its return:
+// One download through the launcher's HttpDownloadFile, or with --updater through the updater's
+// package download, timed from the call to its return:
 //
-//   http_download_benchmark ADDRESS FILE
+//   http_download_benchmark [--updater] ADDRESS FILE
 //
-// prints "program=launcher seconds=S first_write_seconds=W bytes=N"; a failed download prints
-// its outcome to stderr and exits 1. http_download_benchmark.sh runs it, a fresh process each
-// time, against curl.
+// prints "program=launcher seconds=S first_write_seconds=W bytes=N" (program=updater with
+// --updater); a failed download prints its outcome to stderr and exits 1.
+// http_download_benchmark.sh runs it, a fresh process each time, against curl.
 #include "HttpFetch.h"
+#include "PackageDownload.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -93,16 +96,18 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: http_download_benchmark ADDRESS FILE\n");
+    const bool updater = argc == 4 && std::strcmp(argv[1], "--updater") == 0;
+    if (argc != 3 && !updater) {
+        std::fprintf(stderr, "usage: http_download_benchmark [--updater] ADDRESS FILE\n");
         return 2;
     }
-    const QString address = QString::fromLocal8Bit(argv[1]);
-    const QString path = QString::fromLocal8Bit(argv[2]);
+    const QString address = QString::fromLocal8Bit(argv[argc - 2]);
+    const QString path = QString::fromLocal8Bit(argv[argc - 1]);
 
     FirstWrite firstWrite(path);
+    const std::atomic<bool> never = false;
     const Clock::time_point start = Clock::now();
-    const bool done = HttpDownloadFile(address, path);
+    const bool done = updater ? DownloadPackage(address, path, {}, never) : HttpDownloadFile(address, path);
     const Clock::time_point end = Clock::now();
     const std::optional<Clock::time_point> written = firstWrite.stop();
 
@@ -114,7 +119,8 @@ int main(int argc, char** argv) {
     const auto seconds = [&](Clock::time_point at) {
         return std::chrono::duration<double>(at - start).count();
     };
-    std::printf("program=launcher seconds=%.6f first_write_seconds=%.6f bytes=%lld\n", seconds(end),
-                written ? seconds(*written) : -1.0, static_cast<long long>(QFileInfo(path).size()));
+    std::printf("program=%s seconds=%.6f first_write_seconds=%.6f bytes=%lld\n",
+                updater ? "updater" : "launcher", seconds(end), written ? seconds(*written) : -1.0,
+                static_cast<long long>(QFileInfo(path).size()));
     return 0;
 }

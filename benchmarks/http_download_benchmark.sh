@@ -11,6 +11,7 @@
 #       their libraries and the body in the page cache
 #   -b  build folder (build/ of this checkout)
 #   -r  print every run's line as well
+#   -u  the updater's package download (1024-byte reads, progress) instead of HttpDownloadFile
 #
 # The simulator reads and copies a body before its first byte, which on a busy machine takes
 # longer than the transfer itself; so beside the whole download the summary has the transfer
@@ -34,12 +35,15 @@ fi
 runs=7
 build="$top/build"
 raw=0
-while getopts "n:b:r" option; do
+ours=launcher
+ours_flag=()
+while getopts "n:b:ru" option; do
     case "$option" in
         n) runs="$OPTARG" ;;
         b) build="$(cd "$OPTARG" && pwd)" ;;
         r) raw=1 ;;
-        *) sed -n '2,19p' "$0" >&2; exit 2 ;;
+        u) ours=updater; ours_flag=(--updater) ;;
+        *) sed -n '2,20p' "$0" >&2; exit 2 ;;
     esac
 done
 
@@ -84,14 +88,14 @@ await_simulator "$work/simulator.out"
 results="$work/results"
 run_number=0
 
-run() {  # launcher or curl, counted (1) or not (0)
+run() {  # ours (launcher or updater) or curl, counted (1) or not (0)
     local line started used out
     run_number=$((run_number + 1))
     out="$work/download-$run_number.bin"
     started=$EPOCHREALTIME
     # The last line of `times` in the subshell: its children's user and system time.
-    if [[ "$1" == launcher ]]; then
-        used="$({ "$program" "$address" "$out" >"$work/run.out" 2>"$work/run.err" || true; times; } | tail -1)"
+    if [[ "$1" == ours ]]; then
+        used="$({ "$program" "${ours_flag[@]}" "$address" "$out" >"$work/run.out" 2>"$work/run.err" || true; times; } | tail -1)"
     else
         used="$({ curl -s -o "$out" -w 'program=curl seconds=%{time_total} bytes=%{size_download} first_byte_seconds=%{time_starttransfer}' \
             "$address" >"$work/run.out" 2>"$work/run.err" || true; times; } | tail -1)"
@@ -115,14 +119,14 @@ run() {  # launcher or curl, counted (1) or not (0)
 }
 
 run curl 0
-run launcher 0
+run ours 0
 # Alternating, so that a slow spell of the machine falls on both programs.
 for ((i = 0; i < runs; ++i)); do
     run curl 1
-    run launcher 1
+    run ours 1
 done
 
-awk -v runs="$runs" -v mib="$((bytes / 1024 / 1024))" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
+awk -v ours="$ours" -v runs="$runs" -v mib="$((bytes / 1024 / 1024))" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
     -f "$here/run-fields.awk" -f <(printf '%s\n' '
 function verdict(ratio) { return ratio >= 0.95 ? "met" : "NOT met" }
 {
@@ -139,19 +143,19 @@ END {
     printf "%-10s %9s %9s %11s %9s %11s %13s\n", "", "whole s", "MiB/s", "transfer s", "MiB/s", "process s",
            "processor s"
     for (m = 0; m < 2; ++m) {
-        p = m ? "launcher" : "curl"
+        p = m ? ours : "curl"
         w[p] = median(whole[p]); t[p] = median(transfer[p]); c[p] = median(processor[p])
         printf "%-10s %9.3f %9.1f %11.3f %9.1f %11.3f %13.3f\n", p, w[p], mib / w[p], t[p], mib / t[p],
                median(process[p]), c[p]
     }
-    printf "launcher/curl speed: whole %.3f, transfer %.3f; processor time %.2f\n", w["curl"] / w["launcher"],
-           t["curl"] / t["launcher"], c["launcher"] / c["curl"]
-    printf "target >= 0.95: whole %s, transfer %s\n", verdict(w["curl"] / w["launcher"]),
-           verdict(t["curl"] / t["launcher"])
-    printf "whole: the call (launcher) or curl'"'"'s total time, without process start-up (process s has it)\n"
-    printf "transfer: from the first byte (curl) or the first write to the file (launcher) to the end;\n"
-    printf "  before that the simulator reads and copies the body: a median %.3f s (curl), %.3f s (launcher)\n",
-           median(wait["curl"]), median(wait["launcher"])
+    printf "%s/curl speed: whole %.3f, transfer %.3f; processor time %.2f\n", ours, w["curl"] / w[ours],
+           t["curl"] / t[ours], c[ours] / c["curl"]
+    printf "target >= 0.95: whole %s, transfer %s\n", verdict(w["curl"] / w[ours]),
+           verdict(t["curl"] / t[ours])
+    printf "whole: the call (launcher or updater) or curl'"'"'s total time, without process start-up (process s has it)\n"
+    printf "transfer: from the first byte (curl) or the first write to the file (launcher or updater) to the end;\n"
+    printf "  before that the simulator reads and copies the body: a median %.3f s (curl), %.3f s (launcher or updater)\n",
+           median(wait["curl"]), median(wait[ours])
     printf "processor: user and system time of the whole process, start-up included; steadier than the\n"
     printf "  times above on a busy machine\n"
     printf "load average at the end: %s\n", load

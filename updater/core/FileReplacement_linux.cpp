@@ -33,9 +33,11 @@ bool CopyBytes(int from, int to) {
     }
 }
 
-// Writes a new file `destination` holding the bytes of `source`, on disk before it returns,
-// so that a rename of it never exposes a file shorter than its source.
-bool WriteCopy(const QString& source, const QString& destination, unsigned mode, const struct stat* owner) {
+// Writes a new file `destination` holding the bytes of `source`; with `durable`, on disk before
+// it returns, so that a rename of it never exposes a file shorter than its source. Without, a
+// later sync must make it so.
+bool WriteCopy(const QString& source, const QString& destination, unsigned mode, const struct stat* owner,
+               bool durable = true) {
     const int in = ::open(Native(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         return false;
@@ -52,7 +54,7 @@ bool WriteCopy(const QString& source, const QString& destination, unsigned mode,
         // Only a privileged updater can give a file away; otherwise it is already the owner's.
         [[maybe_unused]] const int ignored = ::fchown(out, owner->st_uid, owner->st_gid);
     }
-    done = done && ::fchmod(out, mode_t(mode)) == 0 && ::fsync(out) == 0;
+    done = done && ::fchmod(out, mode_t(mode)) == 0 && (!durable || ::fsync(out) == 0);
     done = ::close(out) == 0 && done;
     if (!done) {
         ::unlink(target.constData());
@@ -67,6 +69,35 @@ void SyncFolder(const QString& folder) {
         ::fsync(descriptor);
         ::close(descriptor);
     }
+}
+
+// Everything written to the file system holding `folder` reaches the disk: one sync for all
+// the staged files instead of one for each.
+bool SyncFileSystem(const QString& folder) {
+    const int descriptor = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool synced = ::syncfs(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+// A staged name that shares the unpacked file's data costs no copy; its owner and bits are set
+// on the shared file, which the install discards anyway.
+bool LinkStaging(const QString& source, const QString& staging, unsigned mode, const struct stat* owner) {
+    if (::link(Native(source).constData(), Native(staging).constData()) != 0) {
+        return false;
+    }
+    if (owner) {
+        [[maybe_unused]] const int ignored =
+            ::lchown(Native(staging).constData(), owner->st_uid, owner->st_gid);
+    }
+    if (::chmod(Native(staging).constData(), mode_t(mode)) != 0) {
+        ::unlink(Native(staging).constData());
+        return false;
+    }
+    return true;
 }
 
 // The name a new file is written under, next to its target so that the rename stays on one
@@ -90,7 +121,7 @@ bool Unlink(const QString& path) {
 
 }  // namespace
 
-bool FileReplacement::replace(const QString& source, const QString& target) {
+bool FileReplacement::stage(const QString& source, const QString& target) {
     const QString folder = QFileInfo(target).path();
     if (!makeFolders(folder)) {
         return false;
@@ -107,8 +138,13 @@ bool FileReplacement::replace(const QString& source, const QString& target) {
     if (existed && S_ISLNK(old.st_mode) && ::stat(Native(target).constData(), &old) != 0) {
         old = fresh;
     }
-    Replaced replaced{
-        target, {}, {}, unsigned(fresh.st_mode & 0777), unsigned(old.st_uid), unsigned(old.st_gid)};
+    Replaced replaced{target,
+                      StagingName(target),
+                      {},
+                      {},
+                      unsigned(fresh.st_mode & 0777),
+                      unsigned(old.st_uid),
+                      unsigned(old.st_gid)};
     if (existed) {
         // A hard link keeps the old file whole, whatever happens to the name; a copy where
         // the target lives on another file system.
@@ -122,33 +158,71 @@ bool FileReplacement::replace(const QString& source, const QString& target) {
     }
     // An executable stays executable, and the package can make a file executable.
     const unsigned mode = existed ? replaced.mode | unsigned(fresh.st_mode & 0111) : replaced.mode;
-    const QString staging = StagingName(target);
-    if (!m_operations.run(
-            [&] { return Unlink(staging) && WriteCopy(source, staging, mode, existed ? &old : nullptr); })) {
-        return false;
-    }
+    const struct stat* owner = existed ? &old : nullptr;
     m_replaced.append(replaced);
-    int error = 0;
-    bool renamed = m_operations.run([&] { return Rename(staging, target, &error); });
-    // A file the system will not let go of is moved aside first.
-    if (!renamed && existed && (error == EBUSY || error == ETXTBSY)) {
-        const QString aside = target + ".old";
-        if (m_operations.run([&] { return Rename(target, aside); })) {
-            m_replaced.last().setAside = aside;
-            renamed = m_operations.run([&] { return Rename(staging, target); });
+    return m_operations.run([&] {
+        return Unlink(replaced.staging) && (LinkStaging(source, replaced.staging, mode, owner) ||
+                                            WriteCopy(source, replaced.staging, mode, owner, false));
+    });
+}
+
+bool FileReplacement::commit() {
+    QStringList fileSystems;
+    for (const Replaced& replaced : std::as_const(m_replaced)) {
+        fileSystems.append(QFileInfo(replaced.target).path());
+    }
+    fileSystems.removeDuplicates();
+    for (const QString& folder : std::as_const(fileSystems)) {
+        if (!SyncFileSystem(folder)) {
+            return false;
         }
     }
-    if (!renamed) {
-        m_operations.run([&] { return Unlink(staging); });
-        return false;
+    for (qsizetype i = 0; i < m_replaced.size(); ++i) {
+        if (i == m_replaced.size() - 1) {
+            syncFolders();
+        }
+        if (!rename(m_replaced[i])) {
+            return false;
+        }
     }
-    SyncFolder(folder);
+    syncFolders();
     return true;
+}
+
+bool FileReplacement::rename(Replaced& replaced) {
+    int error = 0;
+    bool renamed = m_operations.run([&] { return Rename(replaced.staging, replaced.target, &error); });
+    // A file the system will not let go of is moved aside first.
+    if (!renamed && !replaced.backup.isEmpty() && (error == EBUSY || error == ETXTBSY)) {
+        const QString aside = replaced.target + ".old";
+        if (m_operations.run([&] { return Rename(replaced.target, aside); })) {
+            replaced.setAside = aside;
+            renamed = m_operations.run([&] { return Rename(replaced.staging, replaced.target); });
+        }
+    }
+    replaced.renamed = renamed;
+    return renamed;
+}
+
+// Makes the renames so far durable, so a power cut cannot put a later one before them.
+void FileReplacement::syncFolders() const {
+    QStringList folders;
+    for (const Replaced& replaced : std::as_const(m_replaced)) {
+        if (replaced.renamed) {
+            folders.append(QFileInfo(replaced.target).path());
+        }
+    }
+    folders.removeDuplicates();
+    for (const QString& folder : std::as_const(folders)) {
+        SyncFolder(folder);
+    }
 }
 
 void FileReplacement::rollBack() {
     for (auto it = m_replaced.crbegin(); it != m_replaced.crend(); ++it) {
-        if (it->backup.isEmpty()) {
+        if (!it->renamed) {
+            m_operations.run([&] { return Unlink(it->staging); });
+        } else if (it->backup.isEmpty()) {
             m_operations.run([&] { return Unlink(it->target); });
         } else {
             restore(*it);

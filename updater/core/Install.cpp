@@ -14,24 +14,37 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Removes a folder and everything below it as far as it can, opening up folders that would
-// keep their entries, and never following a link out of it.
+// keep their entries, and never following a link out of it. Bottom-up, by the C library's walk:
+// thousands of entries are common, and each goes by one unlink.
+int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*) {
+    if (type == FTW_DP) {
+        ::rmdir(path);
+    } else {
+        ::unlink(path);
+    }
+    return 0;
+}
+
+// Folders the walk cannot read or empty are opened up first.
+int OpenUpFolder(const char* path, const struct stat* info, int type, struct FTW*) {
+    if ((type == FTW_D || type == FTW_DNR) && (info->st_mode & 0700) != 0700) {
+        ::chmod(path, info->st_mode | 0700);
+    }
+    return 0;
+}
+
 void RemoveTree(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isDir()) {
-        QFile::remove(path);
-        return;
-    }
-    QFile::setPermissions(path,
-                          QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QStringList entries =
-        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        RemoveTree(path + "/" + entry);
-    }
-    QDir().rmdir(path);
+    const QByteArray native = QFile::encodeName(path);
+    constexpr int kOpenFolders = 16;
+    ::nftw(native.constData(), OpenUpFolder, kOpenFolders, FTW_PHYS);
+    ::nftw(native.constData(), RemoveEntry, kOpenFolders, FTW_PHYS | FTW_DEPTH);
 }
 
 void Report(const InstallContext& context, int position) {
@@ -73,8 +86,9 @@ bool Install(const InstallContext& context, QStringList& queue) {
     for (qsizetype i = 0; replaced && i < queue.size(); ++i) {
         Report(context, int(50 + 50 * i / queue.size()));
         const QString target = InstallTarget(queue[i], context);
-        replaced = !target.isEmpty() && replacement.replace(temporary + ToFileSystemPath(queue[i]), target);
+        replaced = !target.isEmpty() && replacement.stage(temporary + ToFileSystemPath(queue[i]), target);
     }
+    replaced = replaced && replacement.commit();
     if (!replaced) {
         replacement.rollBack();
         RemoveTree(temporary);

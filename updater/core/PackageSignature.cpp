@@ -46,8 +46,14 @@ bool VerifyPackageSignature(const QString& packagePath, const QString& signature
         qCInfo(lcSignature) << "no signature of" << kSignatureBytes << "bytes at" << signaturePath;
         return false;
     }
-    const std::optional<QByteArray> package = readAtMost(packagePath, kLargestPackage);
-    if (!package) {
+    // Mapped rather than read: a copy of a large package costs more than checking it.
+    QFile packageFile(packagePath);
+    const qint64 packageSize = packageFile.open(QIODevice::ReadOnly) ? packageFile.size() : -1;
+    static const uchar kNothing = 0;
+    const uchar* package = packageSize > 0 && packageSize <= kLargestPackage ? packageFile.map(0, packageSize)
+                           : packageSize == 0                                ? &kNothing
+                                                                             : nullptr;
+    if (package == nullptr) {
         qCInfo(lcSignature) << "the package cannot be read:" << packagePath;
         return false;
     }
@@ -65,8 +71,7 @@ bool VerifyPackageSignature(const QString& packagePath, const QString& signature
     // 0 is a wrong signature, below 0 a malformed one: either way the package is not the publisher's.
     const bool verified =
         EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->constData()),
-                         signature->size(), reinterpret_cast<const unsigned char*>(package->constData()),
-                         package->size()) == 1;
+                         signature->size(), package, size_t(packageSize)) == 1;
     if (!verified) {
         qCInfo(lcSignature) << "the signature does not match" << packagePath;
     }

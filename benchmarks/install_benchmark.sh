@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The updater's install (Install of updater_core) of a signed package that replaces all 2,000 files
+# (100 MiB) of a program folder, against what a shell install with integrity checking does:
+# `unzip -o -q PACKAGE -d FOLDER` and `md5sum -c` of the new files' digests. Each run works on a
+# fresh copy of the old folder, with no dirty pages left from before; the two alternate, every
+# result is checked against the new files, and the summary gives the medians.
+# Builds nothing: build install_benchmark first.
+#
+#   benchmarks/install_benchmark.sh [-n RUNS] [-b BUILD_DIR] [-r]
+#
+#   -n  runs per program (5); one run of each comes first and is not counted, so that both find
+#       their libraries and the package in the page cache
+#   -b  build folder (build/ of this checkout)
+#   -r  print every run's line as well
+#
+# The work is not equal: Install also checks the package's Ed25519 signature, hashes each installed
+# file to find the changed ones, unpacks into a temporary folder and copies each file from there to
+# a temporary name, fsyncs it and the folder, and renames it into place. unzip's files are still in
+# the page cache when it ends, so beside it the summary has the time of a `sync -f` after it. The
+# folders are made below ${TMPDIR:-/tmp}: that file system is the one measured.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+top="$(cd "$here/.." && pwd)"
+
+runs=5
+build="$top/build"
+raw=0
+while getopts "n:b:r" option; do
+    case "$option" in
+        n) runs="$OPTARG" ;;
+        b) build="$(cd "$OPTARG" && pwd)" ;;
+        r) raw=1 ;;
+        *) sed -n '2,20p' "$0" >&2; exit 2 ;;
+    esac
+done
+
+program="$build/benchmarks/install_benchmark"
+if [[ ! -x "$program" ]]; then
+    echo "no $program: build install_benchmark first" >&2
+    exit 2
+fi
+for tool in unzip md5sum; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "no $tool: scripts/deps.sh installs it" >&2
+        exit 2
+    fi
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/install-benchmark-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+"$program" --prepare "$work" >/dev/null
+# The shell install's digests: the new version's files, named as below the program folder.
+(cd "$work/new" && find . -type f -print0 | sort -z | xargs -0 md5sum) >"$work/new.md5"
+folder="$work/program"
+results="$work/results"
+
+fresh() {
+    rm -rf "$folder"
+    cp -a "$work/old" "$folder"
+    # Neither the copy nor the last run's files may be written back while the next run is timed.
+    sync -f "$work"
+}
+
+run() {  # install or shell, counted (1) or not (0)
+    local line started ended used synced
+    fresh
+    started=$EPOCHREALTIME
+    # The last line of `times` in the subshell: its children's user and system time.
+    if [[ "$1" == install ]]; then
+        used="$({ "$program" "$folder" "$work/package.zip" "$work/public-key.hex" >"$work/run.out" \
+            2>"$work/run.err" || true; times; } | tail -1)"
+        ended=$EPOCHREALTIME
+        synced=0
+    else
+        used="$({ if unzip -o -q "$work/package-unix.zip" -d "$folder" &&
+            (cd "$folder" && md5sum -c --quiet "$work/new.md5"); then echo program=shell; fi \
+            >"$work/run.out" 2>"$work/run.err"; times; } | tail -1)"
+        ended=$EPOCHREALTIME
+        sync -f "$folder"
+        synced=$EPOCHREALTIME
+    fi
+    # The shell's own figures; Install's come from the program, which times the call alone.
+    line="$(cat "$work/run.out") $(awk -v a="$started" -v b="$ended" -v c="$synced" -v used="$used" \
+        -v shell="$([[ "$1" == shell ]] && echo 1 || echo 0)" 'BEGIN {
+        split(used, t, /[ms ]+/)
+        user = t[1] * 60 + t[2]; kernel = t[3] * 60 + t[4]
+        if (shell)
+            printf "seconds=%.6f processor_seconds=%.3f user_seconds=%.3f system_seconds=%.3f ",
+                   b - a, user + kernel, user, kernel
+        if (shell) printf "sync_seconds=%.6f ", c - b
+        printf "process_seconds=%.6f process_processor_seconds=%.3f", b - a, user + kernel
+    }')"
+    if [[ "$line" != program=* ]] ||
+        ! (cd "$folder" && md5sum -c --quiet "$work/new.md5" >/dev/null 2>&1); then
+        echo "a $1 run failed or did not leave the new files:" >&2
+        cat "$work/run.err" >&2
+        exit 1
+    fi
+    if [[ "$2" == 1 ]]; then
+        echo "$line" >>"$results"
+        if [[ "$raw" == 1 ]]; then
+            echo "$line"
+        fi
+    fi
+}
+
+run shell 0
+run install 0
+# Alternating, so that a slow spell of the machine or the disk falls on both.
+for ((i = 0; i < runs; ++i)); do
+    run shell 1
+    run install 1
+done
+rm -rf "$folder"
+
+# shellcheck disable=SC2016  # the $ fields are awk's
+awk -v runs="$runs" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
+    -f "$here/run-fields.awk" -f <(printf '%s\n' '
+{
+    p = field("program")
+    for (i = 1; i <= NF; ++i) {
+        split($i, kv, "=")
+        if (kv[1] ~ /seconds$/) list[p, kv[1]] = list[p, kv[1]] " " kv[2]
+    }
+}
+function m(p, name) { return median(list[p, name]) }
+END {
+    printf "%d installs of 2,000 changed files (100 MiB) per program into a fresh copy, medians\n", runs
+    printf "%-9s %9s %9s %12s %8s %8s %11s\n", "", "seconds", "MiB/s", "processor s", "user s", "system s",
+           "process s"
+    for (k = 0; k < 2; ++k) {
+        p = k ? "install" : "shell"
+        printf "%-9s %9.3f %9.1f %12.3f %8.3f %8.3f %11.3f\n", p, m(p, "seconds"), 100 / m(p, "seconds"),
+               m(p, "processor_seconds"), m(p, "user_seconds"), m(p, "system_seconds"), m(p, "process_seconds")
+    }
+    ratio = m("install", "seconds") / m("shell", "seconds")
+    printf "install/shell time: %.2f (target <= 1.0: %s); processor time %.2f\n", ratio,
+           ratio <= 1.0 ? "met" : "NOT met", m("install", "processor_seconds") / m("shell", "processor_seconds")
+    printf "shell then sync -f: %.3f s (the sync %.3f s); install/that: %.2f\n",
+           m("shell", "seconds") + m("shell", "sync_seconds"), m("shell", "sync_seconds"),
+           m("install", "seconds") / (m("shell", "seconds") + m("shell", "sync_seconds"))
+    printf "install phases: verify %.3f, unpack %.3f, compare %.3f, replace %.3f, clean up %.3f s\n",
+           m("install", "verify_seconds"), m("install", "unpack_seconds"), m("install", "compare_seconds"),
+           m("install", "replace_seconds"), m("install", "clean_seconds")
+    printf "  (the signature; into the temporary folder; MD5 of the installed files; staging beside each\n"
+    printf "  target, one sync, the renames and a sync per folder; the temporary folder and the backups)\n"
+    printf "seconds: the Install call, or unzip and md5sum as started from the shell; process s: the\n"
+    printf "  whole program, start-up included; processor: user and system time of the call (install)\n"
+    printf "  or of the whole processes (shell)\n"
+    printf "load average at the end: %s\n", load
+}') "$results"
