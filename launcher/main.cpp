@@ -8,12 +8,14 @@
 #include "CefRuntime.h"
 #include "Feeds.h"
 #include "MessageTable.h"
+#include "Statistics.h"
 #include "UpdateCheck.h"
 #include "Version.h"
 #include "endpoints.h"
 #include "platform/netcheck.h"
 #include "platform/shell.h"
 #include "platform/x11/WindowMessages.h"
+#include "settings.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -68,6 +70,12 @@ int main(int argc, char** argv) {
     services.fetchButtonFeed = FetchButtonFeed;
     services.fetchTipsFeed = FetchTipsFeed;
     services.checkForUpdate = CheckForUpdate;
+    services.sendStatistic = [](StartupStatistic which, COraven3App& app) {
+        // One per process, made only by the roles that count.
+        static UsageStatistics usage(settings::userStatisticFilePath(),
+                                     [] { return QDateTime::currentDateTime(); });
+        SendStartupStatistic(which, app, usage);
+    };
     services.startUpdater = [](COraven3App& app) {
         return StartUpdater(app, {[](const QString& text, const QString& caption, int type,
                                      const QString& button1, const QString& button2) {

@@ -189,6 +189,8 @@ journey() {
     shot 06-game-tab
     echo "   the game in its tab, the two feed links in the caption bar: screenshot 06-game-tab.png"
     grep "feed link shown" "$log" | sed 's/^vek.mainwindow: /     /'
+    echo "   the start, counted and reported to the client host:"
+    grep -o '"/active.htm?[^"]*"' "$out/simulator-requests.jsonl" | head -n 1 | sed 's/^/     /'
     eval "$(xdotool getwindowgeometry --shell "$(xdotool search --class '#32770' | head -n 1)")"
     main_width=$WIDTH
 

@@ -57,8 +57,8 @@ bool COraven3App::InitInstance() {
         return false;
     }
     if (mode != SM_BROWSER_CHILD) {
-        m_hUrlCopied = std::make_unique<ManualResetEvent>();
-        m_hRequestDone = std::make_unique<ManualResetEvent>();
+        m_hUrlCopied = std::make_shared<ManualResetEvent>();
+        m_hRequestDone = std::make_shared<ManualResetEvent>();
     }
     return runRole(mode);
 }

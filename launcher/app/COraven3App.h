@@ -23,9 +23,10 @@ public:
     // Filled by the remote configuration of the update check.
     QString m_updateAddress;
     QString m_remoteVersion;
-    // Set by a statistics sender once it has copied its address, and once it has sent it.
-    std::unique_ptr<ManualResetEvent> m_hUrlCopied;
-    std::unique_ptr<ManualResetEvent> m_hRequestDone;
+    // Set by a statistics sender once it has copied its address, and once it has sent it;
+    // shared with the sender, which may outlive the process's use of them.
+    std::shared_ptr<ManualResetEvent> m_hUrlCopied;
+    std::shared_ptr<ManualResetEvent> m_hRequestDone;
 
 private:
     bool runRole(StartMode mode);

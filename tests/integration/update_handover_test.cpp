@@ -130,6 +130,15 @@ TEST_F(UpdateHandOver, NewerVersionStartsTheUpdaterWithFourValuesAndEnds) {
         EXPECT_FALSE(launcher->diagnostics().contains("feed link shown"));
         EXPECT_FALSE(QFile::exists(programFolder() + "/Configvek.htm"));
     }
+    // Each hand-over was counted and reported before the launcher ended.
+    QStringList paths;
+    for (const SimulatorRequest& request : m_simulator.requests()) {
+        paths << request.path;
+    }
+    for (const char* count : {"1", "2", "3"}) {
+        EXPECT_TRUE(paths.contains(QStringLiteral("/update.htm?tag=vek&ver=3.0.1.3&count=") + count))
+            << paths.join(' ').toStdString();
+    }
 }
 
 TEST_F(UpdateHandOver, MissingAddressLeavesTheUpdaterThreeValues) {
