@@ -56,18 +56,18 @@ std::unique_ptr<HttpRequest> sendRequest(QStringView address, const std::atomic<
     return request;
 }
 
-// Reads 512-byte chunks into `store` until the body ends or a read fails; the bytes received,
-// or nothing when `store` refused a chunk.
+// Reads chunks of `chunkBytes` into `store` until the body ends or a read fails; the bytes
+// received, or nothing when `store` refused a chunk.
 template <class Store>
-std::optional<quint64> readChunks(HttpRequest& request, const Store& store) {
-    char chunk[kReadChunkBytes];
+std::optional<quint64> readChunks(HttpRequest& request, qint64 chunkBytes, const Store& store) {
+    QByteArray chunk(chunkBytes, Qt::Uninitialized);
     quint64 total = 0;
     for (;;) {
-        const qint64 read = request.read(chunk, kReadChunkBytes);
+        const qint64 read = request.read(chunk.data(), chunkBytes);
         if (read <= 0) {
             return total;
         }
-        if (!store(chunk, read)) {
+        if (!store(chunk.constData(), read)) {
             return std::nullopt;
         }
         total += static_cast<quint64>(read);
@@ -83,20 +83,8 @@ bool downloadTo(QStringView address, const QString& path) {
     if (!body) {
         return false;
     }
-    // Declared first so it outlives the stream that writes through it; without a buffer of
-    // its own, the C library keeps its small default whatever size is asked for.
-    const auto fileBuffer = std::make_unique<char[]>(kFileBufferBytes);
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "wb"));
-    if (!file) {
-        return finish(HttpOutcome::FileNotWritable);
-    }
-    std::setvbuf(file.get(), fileBuffer.get(), _IOFBF, kFileBufferBytes);
-    const std::optional<quint64> received = readChunks(*body->request, [&](const char* bytes, qint64 size) {
-        return std::fwrite(bytes, 1, static_cast<std::size_t>(size), file.get()) ==
-               static_cast<std::size_t>(size);
-    });
-    // A full disk is a failed download, not a finished one.
-    if (!received || std::fclose(file.release()) != 0) {
+    const std::optional<quint64> received = WriteHttpBody(*body->request, path, kReadChunkBytes);
+    if (!received) {
         return finish(HttpOutcome::FileNotWritable);
     }
     if (*received < body->length) {
@@ -131,6 +119,35 @@ std::optional<HttpBody> OpenHttpBody(QStringView address, const std::atomic<bool
     return HttpBody{std::move(request), *length};
 }
 
+std::optional<quint64> WriteHttpBody(HttpRequest& request, const QString& path, qint64 chunkBytes,
+                                     const std::function<void(quint64)>& received) {
+    // Declared first so it outlives the stream that writes through it; without a buffer of
+    // its own, the C library keeps its small default whatever size is asked for.
+    const auto fileBuffer = std::make_unique<char[]>(kFileBufferBytes);
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "wb"));
+    if (!file) {
+        return std::nullopt;
+    }
+    std::setvbuf(file.get(), fileBuffer.get(), _IOFBF, kFileBufferBytes);
+    quint64 total = 0;
+    const std::optional<quint64> read = readChunks(request, chunkBytes, [&](const char* bytes, qint64 size) {
+        if (std::fwrite(bytes, 1, static_cast<std::size_t>(size), file.get()) !=
+            static_cast<std::size_t>(size)) {
+            return false;
+        }
+        total += static_cast<quint64>(size);
+        if (received) {
+            received(total);
+        }
+        return true;
+    });
+    // A full disk is a failed download, not a finished one.
+    if (!read || std::fclose(file.release()) != 0) {
+        return std::nullopt;
+    }
+    return read;
+}
+
 bool HttpGetText(QStringView address, QString& text, int bufferChars) {
     text.clear();
     if (!HasHttpScheme(address)) {
@@ -145,13 +162,14 @@ bool HttpGetText(QStringView address, QString& text, int bufferChars) {
     }
     QByteArray staging;
     staging.reserve(kStagingBytes);
-    const std::optional<quint64> received = readChunks(*body->request, [&](const char* bytes, qint64 size) {
-        if (staging.size() + size > kStagingBytes) {
-            return false;
-        }
-        staging.append(bytes, size);
-        return true;
-    });
+    const std::optional<quint64> received =
+        readChunks(*body->request, kReadChunkBytes, [&](const char* bytes, qint64 size) {
+            if (staging.size() + size > kStagingBytes) {
+                return false;
+            }
+            staging.append(bytes, size);
+            return true;
+        });
     if (!received) {
         return finish(HttpOutcome::TooLarge);
     }

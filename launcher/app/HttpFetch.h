@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,12 @@ struct HttpBody {
     quint64 length = 0;
 };
 std::optional<HttpBody> OpenHttpBody(QStringView address, const std::atomic<bool>* cancel = nullptr);
+// Writes an opened body to `path`, truncating it, in chunks of `chunkBytes` each written at
+// once; `received` hears the running total after each chunk. The bytes received (fewer than
+// announced when the transfer broke off), or nothing when the file could not be opened or
+// written.
+std::optional<quint64> WriteHttpBody(HttpRequest& request, const QString& path, qint64 chunkBytes,
+                                     const std::function<void(quint64)>& received = {});
 
 // After HttpGetText or HttpSendGet on this thread: the transfer error of the step that failed
 // (a libcurl code), or 0.

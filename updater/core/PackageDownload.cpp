@@ -9,19 +9,11 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-#include <cstdio>
-#include <memory>
-
 Q_LOGGING_CATEGORY(lcDownload, "vek.updater.download", QtWarningMsg)
 
 namespace {
 
 constexpr qint64 kChunkBytes = 1024;
-constexpr std::size_t kFileBufferBytes = 256 * 1024;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -54,32 +46,18 @@ bool DownloadPackage(const QString& address, const QString& zipPath, const std::
         qCInfo(lcDownload, "no package: outcome %d", static_cast<int>(HttpLastOutcome()));
         return false;
     }
-    // Declared first so it outlives the stream that writes through it.
-    const auto fileBuffer = std::make_unique<char[]>(kFileBufferBytes);
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(QFile::encodeName(zipPath).constData(), "wb"));
-    if (!file) {
-        return false;
-    }
-    // Each chunk is written at once; the buffer only saves system calls.
-    std::setvbuf(file.get(), fileBuffer.get(), _IOFBF, kFileBufferBytes);
-    char chunk[kChunkBytes];
-    quint64 received = 0;
     int shown = -1;
-    for (;;) {
-        const qint64 read = body->request->read(chunk, kChunkBytes);
-        if (read <= 0 || std::fwrite(chunk, 1, std::size_t(read), file.get()) != std::size_t(read)) {
-            break;
-        }
-        received += static_cast<quint64>(read);
-        // Only a change moves the bar: a large package would otherwise repaint it per chunk.
-        if (const int now = DownloadPosition(received, body->length); now != shown && position) {
-            shown = now;
-            position(now);
-        }
-    }
-    const bool written = std::fclose(file.release()) == 0;
-    if (received < body->length || !written) {
-        qCInfo(lcDownload, "package cut short: %llu of %llu bytes", static_cast<unsigned long long>(received),
+    const std::optional<quint64> received =
+        WriteHttpBody(*body->request, zipPath, kChunkBytes, [&](quint64 total) {
+            // Only a change moves the bar: a large package would otherwise repaint it per chunk.
+            if (const int now = DownloadPosition(total, body->length); now != shown && position) {
+                shown = now;
+                position(now);
+            }
+        });
+    if (!received || *received < body->length) {
+        qCInfo(lcDownload, "package not written whole: %llu of %llu bytes",
+               static_cast<unsigned long long>(received.value_or(0)),
                static_cast<unsigned long long>(body->length));
         return false;
     }
