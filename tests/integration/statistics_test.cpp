@@ -1,10 +1,10 @@
 #include "LauncherProcess.h"
 #include "SimulatorProcess.h"
+#include "StandIns.h"
 #include "TempHome.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
@@ -32,18 +32,9 @@ class Statistics : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X display (Xvfb)";
-        const QString browser = m_home.filePath("browser");
-        ASSERT_TRUE(QDir().mkpath(browser));
-        QFile opener(browser + "/xdg-open");
-        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\nexit 0\n");
-        opener.close();
-        ASSERT_TRUE(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        m_savedPath = qgetenv("PATH");
-        qputenv("PATH", browser.toUtf8() + ':' + m_savedPath);
+        ASSERT_TRUE(m_browser.ready());
         ASSERT_TRUE(m_simulator.start());
     }
-    void TearDown() override { qputenv("PATH", m_savedPath); }
 
     // Runs a role that ends by itself once its request has gone out.
     testing::AssertionResult runToTheEnd(const QString& argument) {
@@ -52,8 +43,8 @@ protected:
     }
 
     TempHome m_home;
+    StandInBrowser m_browser{m_home.filePath("browser")};
     SimulatorProcess m_simulator;
-    QByteArray m_savedPath;
 };
 
 const QString kDeviceCode = "[0-9a-f]{32}";

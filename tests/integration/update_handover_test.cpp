@@ -1,14 +1,13 @@
 #include "GameWindows.h"
 #include "LauncherProcess.h"
 #include "SimulatorProcess.h"
+#include "StandIns.h"
 #include "TempHome.h"
 #include "Version.h"
 #include "endpoints.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -20,34 +19,6 @@ using namespace Qt::StringLiterals;
 
 const QString kConfigPath = "/update/Configvek.htm";
 const QString kPackage = "http://127.0.0.1:18401/update/vek-next.zip";
-
-// Writes an executable shell script.
-bool writeScript(const QString& path, const QByteArray& body) {
-    QFile script(path);
-    if (!script.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    script.write("#!/bin/sh\n" + body);
-    script.close();
-    return script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                 QFile::ExeOther);
-}
-
-// The file a stand-in writes, once it has been written.
-QString awaitFile(const QString& path, int timeoutMs = 10000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QString text = QString::fromUtf8(file.readAll());
-            if (text.endsWith('\n')) {
-                return text;
-            }
-        }
-        QThread::msleep(50);
-    }
-    return {};
-}
 
 // A program folder of its own in the temporary home, whose "Update" is a stand-in that writes
 // the number of its arguments and each one on a line; and a stand-in for the player's browser
@@ -61,25 +32,18 @@ protected:
             ASSERT_TRUE(
                 QFile::copy(QStringLiteral(VEK_PROGRAM_FOLDER "/") + file, programFolder() + '/' + file));
         }
-        ASSERT_TRUE(writeScript(programFolder() + "/Update",
+        ASSERT_TRUE(WriteScript(programFolder() + "/Update",
                                 "printf '%s\\n' \"$#\" \"$@\" > '" + updaterRecord().toUtf8() + "'\n"));
-        const QString browserFolder = m_home.filePath("browser");
-        ASSERT_TRUE(QDir().mkpath(browserFolder));
-        ASSERT_TRUE(writeScript(browserFolder + "/xdg-open",
-                                "printf '%s\\n' \"$1\" > '" + browserRecord().toUtf8() + "'\n"));
-        m_savedPath = qgetenv("PATH");
-        qputenv("PATH", browserFolder.toUtf8() + ':' + m_savedPath);
+        ASSERT_TRUE(m_browser.ready());
         ASSERT_TRUE(m_simulator.start());
     }
 
     void TearDown() override {
-        qputenv("PATH", m_savedPath);
         QFile(programFolder()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     QString programFolder() const { return m_home.filePath("Program Files/vek"); }
     QString updaterRecord() const { return m_home.filePath("updater-arguments"); }
-    QString browserRecord() const { return m_home.filePath("browser-address"); }
 
     void advertise(const QString& version, const QString& address) {
         QString config = "[VerKey]\r\nvekVer=" + version + "\r\n";
@@ -114,8 +78,8 @@ protected:
     }
 
     TempHome m_home;
+    StandInBrowser m_browser{m_home.filePath("browser")};
     SimulatorProcess m_simulator;
-    QByteArray m_savedPath;
     const QString m_newer = QString::number(Version::getVersion() + 1);
 };
 
@@ -126,7 +90,7 @@ TEST_F(UpdateHandOver, NewerVersionStartsTheUpdaterWithFourValuesAndEnds) {
         QFile::remove(updaterRecord());
         const auto launcher = startLauncher(arguments);
         EXPECT_TRUE(launcher->exitsCleanly(20000)) << arguments.join(' ').toStdString();
-        EXPECT_EQ(awaitFile(updaterRecord()), "4\n" + kPackage + "\n" + m_newer + "\nVektra\nvek\n");
+        EXPECT_EQ(AwaitRecord(updaterRecord()), "4\n" + kPackage + "\n" + m_newer + "\nVektra\nvek\n");
         EXPECT_FALSE(launcher->diagnostics().contains("feed link shown"));
         EXPECT_FALSE(QFile::exists(programFolder() + "/Configvek.htm"));
     }
@@ -145,7 +109,7 @@ TEST_F(UpdateHandOver, MissingAddressLeavesTheUpdaterThreeValues) {
     advertise(m_newer, {});
     const auto launcher = startLauncher();
     EXPECT_TRUE(launcher->exitsCleanly(20000));
-    EXPECT_EQ(awaitFile(updaterRecord()), "3\n" + m_newer + "\nVektra\nvek\n");
+    EXPECT_EQ(AwaitRecord(updaterRecord()), "3\n" + m_newer + "\nVektra\nvek\n");
 }
 
 TEST_F(UpdateHandOver, OlderVersionOpensTheMainWindowWithBothFeedLinks) {
@@ -197,7 +161,7 @@ TEST_F(UpdateHandOver, MissingUpdaterIsReportedAndItsHelpPageOpened) {
     EXPECT_TRUE(launcher->exitsCleanly(10000));
     EXPECT_FALSE(launcher->diagnostic("updater not started: error 2", 0).isEmpty())
         << launcher->diagnostics().toStdString();
-    EXPECT_EQ(awaitFile(browserRecord()), endpoints::updateHelpPage() + "\n");
+    EXPECT_EQ(AwaitRecord(m_browser.record()), endpoints::updateHelpPage() + "\n");
     EXPECT_FALSE(launcher->diagnostics().contains("feed link shown"));
 }
 

@@ -1,10 +1,10 @@
 #include "PackageBuilder.h"
 #include "Signing.h"
 #include "SimulatorProcess.h"
+#include "StandIns.h"
 #include "TempHome.h"
 #include "XWindows.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -96,17 +96,6 @@ protected:
                readFile(programFile("data/level.txt")) == "level data " + version;
     }
 
-    static QString awaitFile(const QString& path, int timeoutMs) {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            if (const QByteArray text = readFile(path); text.endsWith('\n')) {
-                return QString::fromUtf8(text);
-            }
-            QThread::msleep(50);
-        }
-        return {};
-    }
-
     TempHome m_home;
     SimulatorProcess m_simulator;
 };
@@ -118,7 +107,7 @@ TEST_F(Updater, InstallsASignedPackageAndRestartsTheNewLauncherWithoutArguments)
     ASSERT_TRUE(updater.waitForFinished(30000)) << updater.readAll().toStdString();
     EXPECT_EQ(updater.exitCode(), 0);
     EXPECT_TRUE(programFolderHolds("new")) << updater.readAll().toStdString();
-    EXPECT_EQ(awaitFile(restartRecord(), 10000), "new 0\n");
+    EXPECT_EQ(AwaitRecord(restartRecord()), "new 0\n");
     EXPECT_FALSE(QFile::exists(m_home.filePath("Documents/VantorKestrel/vek/Update/vek_Upd_3014.zip")));
     EXPECT_FALSE(QDir(programFile("updateTemp")).exists());
 }
