@@ -7,6 +7,7 @@
 #include "CRenderHandler.h"
 #include "CefRuntime.h"
 #include "Feeds.h"
+#include "InstallCrashHandlers.h"
 #include "MessageTable.h"
 #include "Statistics.h"
 #include "UpdateCheck.h"
@@ -52,6 +53,13 @@ int main(int argc, char** argv) {
     CefRefPtr<CRenderHandler> renderHandler;
     StartupServices services;
     const QStringList arguments = argumentsOf(argc, argv);
+    services.installCrashHandlers = [](const CrashReportIdentity& identity) {
+        SetCrashIdentity(identity.productTag, identity.gameName, identity.gameTag, identity.version,
+                         identity.browserTag);
+        if (!InstallCrashHandlers(true)) {
+            qCInfo(lcLauncher, "crash reports are off: the crash helper did not start");
+        }
+    };
     services.startUserInterface = [&] {
         // The browser engine draws with OpenGL contexts shared across windows.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -1,9 +1,11 @@
 // A player's whole journey with real processes: `vek`, its login processes showing the login
 // page in Qt WebEngine, the page processes they become, and the publisher simulator serving a
 // login page that logs in as the account it is told to.
+#include "DebuggerView.h"
 #include "GameWindows.h"
 #include "LauncherProcess.h"
 #include "SimulatorProcess.h"
+#include "StandIns.h"
 #include "TempHome.h"
 #include "WindowAgent.h"
 #include "XWindows.h"
@@ -13,10 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <algorithm>
 #include <optional>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +214,61 @@ TEST_F(LoginJourney, KillingTheMainProcessEndsEveryPageProcessAtOnce) {
         EXPECT_TRUE(m_vek->diagnostics().contains(
             QStringLiteral("frame %1: the main window has gone").arg(frame.id)));
     }
+}
+
+// Any role may crash: the page process holding a game page and the main window's process each
+// leave their dump and summary and start the reporter, and their dumps carry no environment.
+TEST_F(LoginJourney, ACrashOfThePageProcessOrTheMainProcessLeavesItsReport) {
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(VEK_PROGRAM_FOLDER "/vek-crash-helper"), m_folder + "/vek-crash-helper"));
+    const QString record = m_home.filePath("reporter-arguments");
+    ASSERT_TRUE(WriteScript(m_folder + "/Mendrel", "printf '%s\\n' \"$@\" >> '" + record.toUtf8() + "'\n"));
+    const QByteArray secret =
+        "journey-secret-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    qputenv("VEK_CRASH_TEST_SECRET", secret);
+    ASSERT_TRUE(launch()) << m_vek->diagnostics().toStdString();
+    qunsetenv("VEK_CRASH_TEST_SECRET");
+    ASSERT_FALSE(m_vek->diagnostic("accepted as tab 1", kLoginTimeoutMs).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return requestsFor("/game.htm?S1-alice") == 1; }, kReactionTimeoutMs));
+    const QList<qint64> pages = pageProcesses();
+    ASSERT_EQ(pages.size(), 1);
+
+    const QString dumps = m_home.filePath("Documents/Vantor/dump");
+    const struct {
+        qint64 pid;
+        int signal;
+        const char* stopReason;
+    } crashes[] = {{pages.first(), SIGSEGV, "SIGSEGV"}, {m_vek->pid(), SIGABRT, "SIGABRT"}};
+    QStringList bases;
+    for (const auto& crash : crashes) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(crash.pid), crash.signal), 0);
+        // Seven arguments a report.
+        const auto reported = [&] { return m_home.readFile("reporter-arguments").split('\n'); };
+        ASSERT_TRUE(
+            waitUntil([&] { return reported().size() == 7 * (bases.size() + 1) + 1; }, kLoginTimeoutMs))
+            << QDir(dumps).entryList().join(' ').toStdString();
+        const QString base = QString::fromUtf8(reported().at(7 * bases.size() + 6));
+        bases << base;
+        EXPECT_TRUE(base.startsWith(dumps + "/Dump_3.0.1.3_vek_")) << base.toStdString();
+        QFile dump(base + ".dmp");
+        ASSERT_TRUE(dump.open(QIODevice::ReadOnly)) << base.toStdString();
+        EXPECT_FALSE(dump.readAll().contains(secret));
+        EXPECT_GT(QFile(base + ".txt").size(), 0);
+        const QString view = DebuggerView(base + ".dmp");
+        EXPECT_TRUE(view.contains(QStringLiteral("stop reason = signal %1").arg(crash.stopReason)))
+            << view.toStdString();
+        EXPECT_TRUE(view.contains("vek`main")) << "unwound to main: " << view.toStdString();
+    }
+    // The page process's summary, written once it had gone, lists the main process with its path.
+    QFile summary(bases.first() + ".txt");
+    ASSERT_TRUE(summary.open(QIODevice::ReadOnly));
+    const QByteArray mainLine = "\",\"" + QByteArray::number(m_vek->pid()) + "\",\"";
+    const QByteArray mainPath =
+        "\",\"" + QFile::encodeName(QFileInfo(m_folder + "/vek").canonicalFilePath()) + "\"\r\n";
+    const QList<QByteArray> lines = summary.readAll().split('\n');
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QByteArray& line) {
+        return line.contains(mainLine) && (line + '\n').endsWith(mainPath);
+    }));
 }
 
 TEST_F(LoginJourney, TheFrameTakesTheLaunchersKeysBeforeThePage) {
