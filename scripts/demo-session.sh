@@ -264,6 +264,45 @@ simulator_rule() {
         "{\"role\":\"$1\",\"path\":\"$2\",\"mode\":\"$3\"$body,\"delayMs\":${5:-200}}"
 }
 
+# A crash: the login process showing the login page gets SIGSEGV. Its crash helper writes the
+# minidump and the system summary to ~/Documents/Vantor/dump/ and starts the publisher's crash
+# reporter, here a stand-in that records its arguments; lldb shows the dump. In a copy of the
+# program folder, so the build stays as it is.
+crash() {
+    local log="$out/15-crash.log" programs="$home/crash/vek" dumps="$home/Documents/Vantor/dump"
+    echo "== a crash: the login process gets SIGSEGV"
+    mkdir -p "$programs" && cp "$bin/vek" "$bin/libOstrel.so" "$bin/vek-crash-helper" "$programs/"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/15-reporter-arguments.txt"\n' "$out" >"$programs/Mendrel"
+    chmod +x "$programs/Mendrel"
+    "$programs/vek" >"$log" 2>&1 &
+    local pid=$! login=""
+    for _ in $(seq 300); do
+        grep -q 'vek.loginpages: https://' "$log" && login=$(pgrep -P "$pid" -f '/newgm' | head -n 1) && break
+        sleep 0.1
+    done
+    echo "   launcher processes: $(pgrep -f "^$programs/vek " | wc -l) and main $pid, each with its crash helper:" \
+        "$(pgrep -fc "^$programs/vek-crash-helper")"
+    kill -SEGV "$login"
+    for _ in $(seq 100); do
+        [ -s "$out/15-reporter-arguments.txt" ] && break
+        sleep 0.1
+    done
+    echo "   left in ~/Documents/Vantor/dump:"
+    ls -l "$dumps" | tail -n +2 | awk '{ print "     " $5 " bytes  " $NF }'
+    echo "   the reporter was started as: Mendrel $(tr '\n' ' ' <"$out/15-reporter-arguments.txt")"
+    cp "$dumps"/*.txt "$out/15-crash-summary.txt"
+    echo "   the summary (code page 936), first lines:"
+    iconv -f CP936 -t UTF-8 "$out/15-crash-summary.txt" | tr -d '\r' | sed -n '1,12p' | sed 's/^/     /'
+    if command -v lldb >/dev/null; then
+        lldb -b -c "$dumps"/*.dmp -o 'bt 6' 2>/dev/null | grep -E 'stop reason|frame #' | sed 's/^/   /' \
+            >"$out/15-crash-backtrace.txt" || true
+        echo "   lldb on the dump (15-crash-backtrace.txt):"
+        head -n 5 "$out/15-crash-backtrace.txt" | cut -c1-150
+    fi
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+    pkill -f "^$programs/" || true
+}
+
 # The publisher publishes the next version, signed: vek hands over to Update, which ends it,
 # downloads and verifies the package, replaces the version library and starts the new vek. All
 # in a copy of the program folder, so the build stays as it is.
@@ -308,6 +347,7 @@ update() {
 
 start_simulator
 journey
+crash
 update
 run_vek 02-browser-sub-process "--type=renderer"
 stop_simulator

@@ -1,5 +1,7 @@
 #include "CrashFiles.h"
 
+#include "Utf8Text.h"
+
 #include <cstdio>
 
 std::string CrashBasePath(const std::string& dumpFolder, const std::string& version,

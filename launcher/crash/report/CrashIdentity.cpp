@@ -27,15 +27,3 @@ std::string EncodeForCommandLine(std::string_view text) {
     }
     return encoded;
 }
-
-std::size_t Utf16Length(std::string_view utf8) {
-    std::size_t units = 0;
-    for (const char character : utf8) {
-        const auto byte = static_cast<unsigned char>(character);
-        // A lead byte starts a character; four-byte sequences need a surrogate pair.
-        if ((byte & 0xC0) != 0x80) {
-            units += byte >= 0xF0 ? 2 : 1;
-        }
-    }
-    return units;
-}

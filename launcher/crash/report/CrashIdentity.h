@@ -16,6 +16,3 @@ struct CrashIdentity {
 // The UTF-8 bytes of `text` with A–Z, a–z, 0–9, "-", ".", "_" and "~" kept, a blank as "+" and
 // every other byte as "%" and two uppercase hexadecimal digits.
 std::string EncodeForCommandLine(std::string_view text);
-
-// The number of UTF-16 units `utf8` takes, the unit every path and command-line limit counts.
-std::size_t Utf16Length(std::string_view utf8);

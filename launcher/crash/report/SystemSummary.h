@@ -1,23 +1,14 @@
 #pragma once
 
+#include "ProcessTable.h"
 #include "platform/crash/SystemFacts_linux.h"
 
-#include <sys/types.h>
-
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 // The plain-text system summary written beside a minidump: what the machine is, how loaded it
 // was when the crash was handled, and what else ran, in the layout the support team reads.
-
-// What the process lister gave: its output, or why it could not be run.
-struct ProcessListing {
-    bool ran = false;
-    int error = 0;       // errno when it did not run
-    std::string output;  // ps's standard output and standard error together
-};
 
 struct SystemSummaryFacts {
     std::optional<OsDescription> os;  // empty when the system's description could not be read
@@ -29,16 +20,9 @@ struct SystemSummaryFacts {
     ProcessListing processes;
 };
 
-// A process's image path, empty when it has none to show.
-using ImagePathLookup = std::function<std::string(pid_t pid)>;
-
 // The busy share of the processors' time between two readings, in whole percent; 0 when no
 // time passed.
 int CpuLoadPercent(const CpuTimes& before, const CpuTimes& after);
-
-// One line per listed process whose image path is known, each a row of quoted, comma-separated
-// columns ending with that path; or the one line saying why the list could not be made.
-std::vector<std::string> RunningProcessLines(const ProcessListing& listing, const ImagePathLookup& imagePath);
 
 // The summary's lines, UTF-8, without line ends.
 std::vector<std::string> SystemSummaryLines(const SystemSummaryFacts& facts,
