@@ -6,7 +6,9 @@
 # and the idle memory of the crash helpers (one per launcher process) before the crash.
 # Builds nothing: build vek, vek-crash-helper and publisher-sim first.
 #
-#   benchmarks/crash_dump_benchmark.sh [-n RUNS] [-b BUILD_DIR]
+#   benchmarks/crash_dump_benchmark.sh [-n RUNS] [-b BUILD_DIR] [-x]
+#
+#   -x  without the crash helper: how long the same process takes to end by the signal alone
 #
 # Everything runs in a private network namespace and, without a display, on a private Xvfb server.
 set -euo pipefail
@@ -28,11 +30,13 @@ fi
 
 runs=5
 build="$top/build"
-while getopts "n:b:" option; do
+with_helper=1
+while getopts "n:b:x" option; do
     case "$option" in
         n) runs="$OPTARG" ;;
         b) build="$(cd "$OPTARG" && pwd)" ;;
-        *) sed -n '2,12p' "$0" >&2; exit 2 ;;
+        x) with_helper=0 ;;
+        *) sed -n '2,14p' "$0" >&2; exit 2 ;;
     esac
 done
 for file in "$build/bin/vek" "$build/bin/vek-crash-helper" "$build/tools/bin/publisher-sim"; do
@@ -61,6 +65,7 @@ await_simulator "$work/simulator.out"
 
 now_us() { echo $(($(date +%s%N) / 1000)); }
 pss_kib() { awk '/^Pss:/ { print $2 }' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 # Ended means gone or a zombie: the state is the field after the name in parentheses.
 ended() {
     local stat
@@ -73,7 +78,10 @@ run() {
     local number=$1 home="$work/home-$1" folder="$work/vek-$1"
     mkdir -p "$home/run" "$folder"
     chmod 700 "$home/run"
-    cp "$build/bin/vek" "$build/bin/libOstrel.so" "$build/bin/vek-crash-helper" "$folder/"
+    cp "$build/bin/vek" "$build/bin/libOstrel.so" "$folder/"
+    if ((with_helper)); then
+        cp "$build/bin/vek-crash-helper" "$folder/"
+    fi
     printf '[Login]\r\nloginUrl=http://127.0.0.1:18401/login.htm\r\n' >"$folder/Oraven.ini"
     local seen
     seen=$(grep -c 'stage=game-load' "$requests" || true)
@@ -86,12 +94,13 @@ run() {
         sleep 0.1
     done
     sleep 2
-    local page="" pid helpers=0 helper_pss=0
+    local page="" pid helpers=0 helper_pss=0 helper_rss=0
     for pid in $(pgrep -P "$vek_pid" -f '/newgm' || true); do page=$pid; done
     [[ -n "$page" ]] || { echo "run $number: no page process" >&2; cat "$work/vek-$number.log" >&2; exit 1; }
     for pid in $(pgrep -f "^$folder/vek-crash-helper" || true); do
         helpers=$((helpers + 1))
         helper_pss=$((helper_pss + $(pss_kib "$pid")))
+        helper_rss=$((helper_rss + $(rss_kib "$pid")))
     done
     local threads
     threads=$(awk '/^Threads:/ { print $2 }' "/proc/$page/status")
@@ -101,6 +110,12 @@ run() {
     kill -SEGV "$page"
     while ! ended "$page"; do :; done
     end=$(now_us)
+    local held="held $(((end - start) / 1000)).$((((end - start) % 1000) / 100)) ms"
+    if ((!with_helper)); then
+        echo "run $number: page threads $threads, $held without a crash helper"
+        finish "$folder"
+        return
+    fi
     local dumps="$home/Documents/Vantor/dump" summary_ms=""
     for _ in $(seq 300); do
         if compgen -G "$dumps/*.txt" >/dev/null && [[ -s "$(ls "$dumps"/*.txt)" ]]; then
@@ -111,11 +126,15 @@ run() {
     done
     local dump_kib
     dump_kib=$(($(stat -c %s "$dumps"/*.dmp) / 1024))
-    echo "run $number: page threads $threads, held $(((end - start) / 1000)).$((((end - start) % 1000) / 100)) ms," \
-        "dump $dump_kib KiB, summary after ${summary_ms:-?} ms; $helpers idle helpers, $((helper_pss / helpers)) KiB PSS each"
+    echo "run $number: page threads $threads, $held, dump $dump_kib KiB, summary after ${summary_ms:-?} ms;" \
+        "$helpers idle helpers, each $((helper_pss / helpers)) KiB PSS, $((helper_rss / helpers)) KiB RSS"
+    finish "$folder"
+}
+
+finish() {
     kill "$vek_pid" 2>/dev/null && wait "$vek_pid" 2>/dev/null || true
     vek_pid=""
-    pkill -f "^$folder/" 2>/dev/null || true
+    pkill -f "^$1/" 2>/dev/null || true
     sleep 1
 }
 
