@@ -280,8 +280,8 @@ crash() {
         grep -q 'vek.loginpages: https://' "$log" && login=$(pgrep -P "$pid" -f '/newgm' | head -n 1) && break
         sleep 0.1
     done
-    echo "   launcher processes: $(pgrep -f "^$programs/vek " | wc -l) and main $pid, each with its crash helper:" \
-        "$(pgrep -fc "^$programs/vek-crash-helper")"
+    echo "   main process $pid and login process $login, each with its crash helper" \
+        "(helpers running: $(pgrep -fc "^$programs/vek-crash-helper"))"
     kill -SEGV "$login"
     for _ in $(seq 100); do
         [ -s "$out/15-reporter-arguments.txt" ] && break
@@ -292,7 +292,7 @@ crash() {
     echo "   the reporter was started as: Mendrel $(tr '\n' ' ' <"$out/15-reporter-arguments.txt")"
     cp "$dumps"/*.txt "$out/15-crash-summary.txt"
     echo "   the summary (code page 936), first lines:"
-    iconv -f CP936 -t UTF-8 "$out/15-crash-summary.txt" | tr -d '\r' | sed -n '1,12p' | sed 's/^/     /'
+    iconv -f CP936 -t UTF-8 "$out/15-crash-summary.txt" | tr -d '\r' | sed -n '1,15p' | cut -c1-150 | sed 's/^/     /'
     if command -v lldb >/dev/null; then
         lldb -b -c "$dumps"/*.dmp -o 'bt 6' 2>/dev/null | grep -E 'stop reason|frame #' | sed 's/^/   /' \
             >"$out/15-crash-backtrace.txt" || true

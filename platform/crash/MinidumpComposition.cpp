@@ -4,6 +4,7 @@
 #include "platform/crash/MinidumpFormat.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -71,6 +72,15 @@ private:
         if (m_snapshot.auxv) {
             m_streams.push_back({minidump::kLinuxAuxvStream, &Composer::appendAuxv});
         }
+        if (!uncaughtExceptionType().empty()) {
+            m_streams.push_back({minidump::kCommentStreamA, &Composer::appendComment});
+        }
+    }
+
+    // The packet came from a broken process: its text need not be terminated.
+    std::string uncaughtExceptionType() const {
+        return std::string(m_crash.exceptionType,
+                           strnlen(m_crash.exceptionType, sizeof m_crash.exceptionType));
     }
 
     void appendMemory() {
@@ -191,6 +201,10 @@ private:
     minidump::LocationDescriptor appendStatus() { return appendText(*m_snapshot.status); }
     minidump::LocationDescriptor appendOsRelease() { return appendText(*m_system.osRelease); }
     minidump::LocationDescriptor appendAuxv() { return appendText(*m_snapshot.auxv); }
+    // The only trace of what std::terminate was handed, as a comment readers show as is.
+    minidump::LocationDescriptor appendComment() {
+        return appendText("uncaught exception of type " + uncaughtExceptionType() + '\0');
+    }
 
     const CrashMessage& m_crash;
     const ProcessSnapshot& m_snapshot;

@@ -17,6 +17,7 @@ enum StreamType : std::uint32_t {
     kMemoryListStream = 5,
     kExceptionStream = 6,
     kSystemInfoStream = 7,
+    kCommentStreamA = 10,
     kMiscInfoStream = 15,
     kLinuxProcStatusStream = 0x47670004,
     kLinuxLsbReleaseStream = 0x47670005,

@@ -121,6 +121,8 @@ TEST_P(EachWayToCrash, LeavesDumpAndSummaryAndStartsTheReporter) {
     EXPECT_TRUE(dumpBytes.startsWith("MDMP"));
     EXPECT_FALSE(dumpBytes.contains(m_environmentSecret.toUtf8())) << "the environment is in the dump";
     EXPECT_FALSE(dumpBytes.contains(argumentSecret.toUtf8())) << "the command line is in the dump";
+    EXPECT_EQ(dumpBytes.contains("uncaught exception of type St13runtime_error"),
+              GetParam().kind == std::string("uncaught-exception"));
 
     QFile summaryFile(base + ".txt");
     ASSERT_TRUE(summaryFile.open(QIODevice::ReadOnly));

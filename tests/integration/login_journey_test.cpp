@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -232,6 +233,10 @@ TEST_F(LoginJourney, ACrashOfThePageProcessOrTheMainProcessLeavesItsReport) {
     ASSERT_TRUE(waitUntil([&] { return requestsFor("/game.htm?S1-alice") == 1; }, kReactionTimeoutMs));
     const QList<qint64> pages = pageProcesses();
     ASSERT_EQ(pages.size(), 1);
+    // The system's own crash report (a core file) is not asked for: the launcher writes its own.
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pages.first()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(limits.readAll()).contains(QRegularExpression("Max core file size +0 ")));
 
     const QString dumps = m_home.filePath("Documents/Vantor/dump");
     const struct {
