@@ -18,7 +18,6 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -26,7 +25,6 @@ extern char** environ;
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
-constexpr int kReadyTimeoutMs = 2000;
 // The helper reads a few threads' stacks in milliseconds; this only bounds a helper that hangs.
 constexpr int kDumpTimeoutMs = 10000;
 
@@ -127,13 +125,6 @@ pid_t spawnHelper(const std::string& helperPath, const std::vector<std::string>&
     return failed == 0 ? helper : -1;
 }
 
-bool helperIsReady(int ownEnd) {
-    pollfd ready{ownEnd, POLLIN, 0};
-    char answer = 0;
-    return poll(&ready, 1, kReadyTimeoutMs) > 0 && recv(ownEnd, &answer, 1, 0) == 1 &&
-           answer == crash_handover::kReady;
-}
-
 }  // namespace
 
 bool InstallCrashClient(const std::string& helperPath, const std::vector<std::string>& helperArguments) {
@@ -143,11 +134,9 @@ bool InstallCrashClient(const std::string& helperPath, const std::vector<std::st
     }
     const pid_t helper = spawnHelper(helperPath, helperArguments, ends[1]);
     close(ends[1]);
-    if (helper <= 0 || !helperIsReady(ends[0])) {
-        if (helper > 0) {
-            kill(helper, SIGKILL);
-            waitpid(helper, nullptr, 0);
-        }
+    // Not waited for: a crash before the helper reads its end stays queued there, and a helper
+    // that could not be run is already reported by the spawn.
+    if (helper <= 0) {
         close(ends[0]);
         return false;
     }

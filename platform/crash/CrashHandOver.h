@@ -10,12 +10,9 @@ namespace crash_handover {
 
 // The helper's end is this descriptor in the helper.
 inline constexpr int kHelperDescriptor = 3;
-inline constexpr char kReady = 'R';
 inline constexpr char kDone = 'D';
 
-// Helper side. Tells the starting process that the helper is in place.
-bool SignalReady();
-// Waits for the crash of `parent`. False when the parent ended without one (the socket closed).
+// Helper side. Waits for the crash of `parent`. False when the parent ended without one (the socket closed).
 // Packets from processes forked from it without exec are acknowledged and passed over.
 bool AwaitCrash(pid_t parent, CrashMessage& message);
 // Lets the crashed process go on to its end.

@@ -9,10 +9,6 @@
 
 namespace crash_handover {
 
-bool SignalReady() {
-    return send(kHelperDescriptor, &kReady, 1, MSG_NOSIGNAL) == 1;
-}
-
 bool AwaitCrash(pid_t parent, CrashMessage& message) {
     for (;;) {
         const ssize_t received = recv(kHelperDescriptor, &message, sizeof message, 0);

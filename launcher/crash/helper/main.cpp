@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     const std::optional<CrashReportSettings> settings =
         ParseCrashHelperArguments(std::vector<std::string>(argv + 1, argv + argc));
     const pid_t launcher = getppid();
-    if (!settings || !crash_handover::SignalReady()) {
+    if (!settings) {
         return 2;
     }
     CrashMessage crash;
