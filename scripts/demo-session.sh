@@ -312,7 +312,7 @@ update() {
     next=$((installed + 1))
     local package="$top/build/demo-package/vek-$next.zip"
     echo "== version $next published: vek → Update → the new vek"
-    mkdir -p "$programs" && cp "$bin/vek" "$bin/Update" "$bin/libOstrel.so" "$programs/"
+    mkdir -p "$programs" && cp "$bin/vek" "$bin/Update" "$bin/libOstrel.so" "$bin/vek-crash-helper" "$programs/"
     # The simulator once more, with the signed package among its files.
     stop_simulator
     rm -rf "$home/content" && cp -r "$top/tools/publisher-sim/content" "$home/content"
