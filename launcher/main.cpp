@@ -9,10 +9,12 @@
 #include "Feeds.h"
 #include "InstallCrashHandlers.h"
 #include "MessageTable.h"
+#include "ShellIntegration.h"
 #include "Statistics.h"
 #include "UpdateCheck.h"
 #include "Version.h"
 #include "endpoints.h"
+#include "paths.h"
 #include "platform/netcheck.h"
 #include "platform/shell.h"
 #include "platform/x11/WindowMessages.h"
@@ -75,6 +77,17 @@ int main(int argc, char** argv) {
         return ShowMessageBox(nullptr, text, caption, type);
     };
     services.openInDefaultBrowser = openInDefaultBrowser;
+    services.refreshShortcutsAndProtocol = [] {
+        RefreshShortcuts();
+        RegisterUrlProtocol();
+    };
+    services.uninstallCleanUp = RemoveRegistration;
+    services.endRunningCopies = [] {
+        QString program;
+        if (GetProgramFilePath(program)) {
+            EndProgramInstances(program);
+        }
+    };
     services.fetchButtonFeed = FetchButtonFeed;
     services.fetchTipsFeed = FetchTipsFeed;
     services.checkForUpdate = CheckForUpdate;

@@ -9,6 +9,10 @@ namespace folders {
 QString documents();
 // Per-user local application data: $XDG_DATA_HOME (~/.local/share).
 QString localAppData();
+// The user's desktop folder (the XDG desktop folder, ~/Desktop by default).
+QString desktop();
+// The program menu: $XDG_DATA_HOME/applications, whose sub-folders the menus read too.
+QString programMenu();
 // The user's Internet favourites: ~/Favorites, created when missing; empty when it cannot be.
 QString favorites();
 // The temporary folder: $TMPDIR or /tmp.

@@ -14,6 +14,14 @@ QString localAppData() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+QString desktop() {
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString programMenu() {
+    return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+}
+
 QString favorites() {
     const QString folder = QDir::homePath() + QStringLiteral("/Favorites");
     return QDir().mkpath(folder) ? folder : QString();

@@ -303,6 +303,22 @@ crash() {
     pkill -f "^$programs/" || true
 }
 
+# The launcher's entries on the desktop: every normal start (the journey's and the crash step's)
+# refreshed the shortcuts and registered the "vekvantor:" protocol; "/uninst" from the crash
+# step's program folder takes the handler away and leaves the shortcuts to the uninstaller.
+shell_entries() {
+    local programs="$home/crash/vek" menu="$XDG_DATA_HOME/applications"
+    echo "== the desktop entries"
+    for entry in "$HOME/Desktop/Vektra.desktop" "$menu/登录器/Vektra.desktop" "$menu/vekvantor.desktop"; do
+        echo "   ${entry#"$home"/}: $(grep -E '^(Exec|MimeType)=' "$entry" | tr '\n' ' ')"
+    done
+    echo "   default handler of vekvantor: addresses: $(xdg-mime query default x-scheme-handler/vekvantor)"
+    "$programs/vek" /uninst >"$out/16-uninstall.log" 2>&1 || true
+    echo "   after vek /uninst: handler entry $([ -e "$menu/vekvantor.desktop" ] && echo kept || echo removed)," \
+        "default handler \"$(xdg-mime query default x-scheme-handler/vekvantor)\"," \
+        "desktop shortcut $([ -e "$HOME/Desktop/Vektra.desktop" ] && echo kept || echo removed)"
+}
+
 # The publisher publishes the next version, signed: vek hands over to Update, which ends it,
 # downloads and verifies the package, replaces the version library and starts the new vek. All
 # in a copy of the program folder, so the build stays as it is.
@@ -348,6 +364,7 @@ update() {
 start_simulator
 journey
 crash
+shell_entries
 update
 run_vek 02-browser-sub-process "--type=renderer"
 stop_simulator
