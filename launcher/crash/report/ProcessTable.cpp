@@ -93,8 +93,8 @@ std::string_view NextWord(std::string_view& line) {
     return word;
 }
 
-// One row of PsArguments()' output as tasklist's CSV row; empty for a line that is no such row,
-// such as ps's complaints on standard error.
+// One row of ProcessListerArguments()' output as tasklist's CSV row; empty for a line that is
+// no such row, such as ps's complaints on standard error.
 std::optional<std::string> TasklistRow(std::string_view line) {
     const std::string_view pid = NextWord(line);
     const std::string_view session = NextWord(line);
