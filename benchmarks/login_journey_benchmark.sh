@@ -30,17 +30,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(cd "$here/.." && pwd)"
 # shellcheck source=benchmarks/await-simulator.sh
 source "$here/await-simulator.sh"
+# shellcheck source=benchmarks/private-display.sh
+source "$here/private-display.sh"
 
-if [[ -z "${LOGIN_JOURNEY_BENCHMARK_INSIDE:-}" ]]; then
-    export LOGIN_JOURNEY_BENCHMARK_INSIDE=1
-    # Without root, a user namespace of its own grants the network namespace.
-    private=(-n)
-    if [[ "$(id -u)" != 0 ]]; then
-        private=(-r -n)
-    fi
-    exec unshare "${private[@]}" bash -c 'ip link set lo up && exec "$@"' bash \
-        "$top/scripts/on-display.sh" "$0" "$@"
-fi
+run_privately_on_display LOGIN_JOURNEY_BENCHMARK_INSIDE "$0" "$@"
 
 runs=5
 build="$top/build"

@@ -86,6 +86,9 @@ bool setDefault(const QString& type, const QString& desktopId) {
     qsizetype sectionEnd = -1;
     const qsizetype line = findDefault(lines, type, sectionEnd);
     const QString entry = type + '=' + desktopId;
+    if (line >= 0 && lines[line] == entry) {
+        return true;  // every start registers again: nothing to write then
+    }
     if (line >= 0) {
         lines[line] = entry;
     } else if (sectionEnd >= 0) {

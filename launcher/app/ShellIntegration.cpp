@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cstdlib>
 
@@ -36,16 +37,24 @@ QString linkFile(const QString& folder, const QString& name) {
     return folder + '/' + name + QStringLiteral(".desktop");
 }
 
-// The launcher's icon as a file of the user's icon folder, refreshed from the program; the
-// program itself when there is none to write.
+// The launcher's icon as a file of the user's icon folder, written when it is missing or not the
+// program's own; the program itself when there is none to write.
 QString programIcon(const QString& program) {
     const QString icon = folders::localAppData() + '/' + kIconFile;
-    if (!QFile::exists(kIconResource)) {
+    QFile resource(kIconResource);
+    if (!resource.open(QIODevice::ReadOnly)) {
         return program;
     }
+    const QByteArray image = resource.readAll();
+    QFile written(icon);
+    if (written.open(QIODevice::ReadOnly) && written.readAll() == image) {
+        return icon;
+    }
+    written.close();
     QDir().mkpath(QFileInfo(icon).path());
-    QFile::remove(icon);
-    return QFile::copy(kIconResource, icon) ? icon : program;
+    QSaveFile file(icon);
+    return file.open(QIODevice::WriteOnly) && file.write(image) == image.size() && file.commit() ? icon
+                                                                                                 : program;
 }
 
 bool deleteLink(const QString& folder, const QString& name) {

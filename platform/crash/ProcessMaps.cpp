@@ -1,5 +1,7 @@
 #include "platform/crash/ProcessMaps.h"
 
+#include "platform/crash/TextLines.h"
+
 #include <charconv>
 #include <utility>
 
@@ -86,14 +88,11 @@ bool ParseLine(std::string_view line, Mapping& mapping) {
 
 std::vector<Mapping> ParseProcessMaps(std::string_view text) {
     std::vector<Mapping> mappings;
-    while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
-        const std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    ForEachLine(text, [&](std::string_view line) {
         Mapping mapping;
         if (ParseLine(line, mapping)) {
             mappings.push_back(std::move(mapping));
         }
-    }
+    });
     return mappings;
 }

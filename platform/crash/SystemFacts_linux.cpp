@@ -1,6 +1,7 @@
 #include "SystemFacts_linux.h"
 
 #include "FileContents_linux.h"
+#include "TextLines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,15 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-template <typename Visit>
-void ForEachLine(std::string_view text, Visit visit) {
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        visit(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-}
 
 std::string_view Trimmed(std::string_view text) {
     const auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };

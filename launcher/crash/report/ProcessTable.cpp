@@ -1,5 +1,7 @@
 #include "ProcessTable.h"
 
+#include "platform/crash/TextLines.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -116,15 +118,6 @@ std::optional<std::string> TasklistRow(std::string_view line) {
         row += (row.empty() ? "" : ",") + CsvField(column);
     }
     return row;
-}
-
-template <typename Visit>
-void ForEachLine(std::string_view text, Visit visit) {
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        visit(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
 }
 
 std::string TasklistCsv(std::string_view psOutput) {

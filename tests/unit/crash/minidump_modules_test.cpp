@@ -1,6 +1,10 @@
 #include "platform/crash/LoadedModules.h"
 #include "platform/crash/ProcessMemory_linux.h"
 
+#include "platform/crash/FileContents_linux.h"
+
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -11,15 +15,12 @@
 #include <climits>
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
 std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return ReadFileContents(path).value_or(std::string());
 }
 
 std::string Hex(const std::vector<std::uint8_t>& bytes) {
@@ -34,16 +35,10 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
 
 // The build ID binutils finds in the file's notes.
 std::string BuildIdOnDisk(const std::string& path) {
-    FILE* output = popen(("readelf -n '" + path + "' 2>/dev/null").c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got = 0;
-         output != nullptr && (got = std::fread(buffer, 1, sizeof buffer, output)) > 0;) {
-        text.append(buffer, got);
-    }
-    if (output != nullptr) {
-        pclose(output);
-    }
+    QProcess readelf;
+    readelf.start("readelf", {"-n", QString::fromStdString(path)});
+    readelf.waitForFinished();
+    const std::string text = readelf.readAllStandardOutput().toStdString();
     const std::string label = "Build ID: ";
     const std::size_t at = text.find(label);
     return at == std::string::npos ? std::string()

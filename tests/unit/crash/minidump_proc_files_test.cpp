@@ -1,19 +1,18 @@
 #include "platform/crash/ProcessMaps.h"
 #include "platform/crash/ProcessStat.h"
 
+#include "platform/crash/FileContents_linux.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 
 namespace {
 
-std::string ReadText(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+std::string ReadText(const std::string& path) {
+    return ReadFileContents(path).value_or(std::string());
 }
 
 struct MapsLineCase {

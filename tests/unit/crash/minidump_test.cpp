@@ -3,7 +3,10 @@
 #include "platform/crash/ProcessStat.h"
 
 #include "CrashedTarget.h"
+#include "DebuggerView.h"
 #include "MinidumpFile.h"
+
+#include "platform/crash/FileContents_linux.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +18,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -31,8 +32,7 @@ constexpr std::uint64_t kMaxDumpBytes = 2 * 1024 * 1024;
 constexpr std::uint64_t kMaxHeldMicroseconds = 100 * 1000;
 
 std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return ReadFileContents(path).value_or(std::string());
 }
 
 std::string RandomHex() {
@@ -65,20 +65,6 @@ bool AnyThreadTraced(pid_t pid) {
         }
     }
     return false;
-}
-
-std::string RunLldb(const std::string& dump) {
-    FILE* output = popen(("lldb -b -c '" + dump + "' -o 'thread list' -o bt 2>&1").c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got = 0;
-         output != nullptr && (got = std::fread(buffer, 1, sizeof buffer, output)) > 0;) {
-        text.append(buffer, got);
-    }
-    if (output != nullptr) {
-        pclose(output);
-    }
-    return text;
 }
 
 bool Overlaps(const minidump::MemoryDescriptor& range, std::uint64_t begin, std::uint64_t end) {
@@ -203,7 +189,7 @@ TEST_P(MinidumpOfCrashedProcessTest, DebuggerShowsTheCrashAndTheSecretsStayOut) 
     EXPECT_EQ(dump.bytes().find(argumentSecret), std::string::npos);
     EXPECT_EQ(dump.bytes().find(environmentSecret), std::string::npos);
 
-    const std::string lldb = RunLldb(dumpPath());
+    const std::string lldb = DebuggerView(QString::fromStdString(dumpPath())).toStdString();
     EXPECT_NE(lldb.find("tid = " + std::to_string(crash.tid)), std::string::npos) << lldb;
     EXPECT_NE(lldb.find("stop reason = signal SIGSEGV"), std::string::npos) << lldb;
     const std::regex frames(std::string(R"(frame #0: 0x[0-9a-f]+ minidump_target`)") + c.crashFrame +
