@@ -6,7 +6,6 @@
 
 #include <QFile>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -18,7 +17,6 @@ constexpr char kRequestHeaders[] =
     "Accept-Language: zh-cn \r\nContent-Type: application/x-www-form-urlencoded\r\n";
 constexpr qint64 kReadChunkBytes = 512;
 constexpr qsizetype kStagingBytes = 4096;
-// Fewer write calls than the read chunks would make; what lands in the file is the same.
 constexpr std::size_t kFileBufferBytes = 256 * 1024;
 
 thread_local int t_lastError = 0;
@@ -74,10 +72,6 @@ std::optional<quint64> readChunks(HttpRequest& request, qint64 chunkBytes, const
     }
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 bool downloadTo(QStringView address, const QString& path) {
     std::optional<HttpBody> body = OpenHttpBody(address);
     if (!body) {
@@ -119,20 +113,21 @@ std::optional<HttpBody> OpenHttpBody(QStringView address, const std::atomic<bool
     return HttpBody{std::move(request), *length};
 }
 
-std::optional<quint64> WriteHttpBody(HttpRequest& request, const QString& path, qint64 chunkBytes,
+std::optional<quint64> WriteHttpBody(HttpRequest& request, QFileDevice& file, qint64 chunkBytes,
                                      const std::function<void(quint64)>& received) {
-    // Declared first so it outlives the stream that writes through it; without a buffer of
-    // its own, the C library keeps its small default whatever size is asked for.
-    const auto fileBuffer = std::make_unique<char[]>(kFileBufferBytes);
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "wb"));
-    if (!file) {
-        return std::nullopt;
-    }
-    std::setvbuf(file.get(), fileBuffer.get(), _IOFBF, kFileBufferBytes);
+    // Staged here and written in large pieces: fewer write calls than the read chunks would
+    // make, and what lands in the file is the same.
+    QByteArray staged;
+    staged.reserve(static_cast<qsizetype>(kFileBufferBytes));
+    const auto flush = [&] {
+        const bool written = file.write(staged) == staged.size();
+        staged.clear();
+        return written;
+    };
     quint64 total = 0;
     const std::optional<quint64> read = readChunks(request, chunkBytes, [&](const char* bytes, qint64 size) {
-        if (std::fwrite(bytes, 1, static_cast<std::size_t>(size), file.get()) !=
-            static_cast<std::size_t>(size)) {
+        staged.append(bytes, size);
+        if (staged.size() >= static_cast<qsizetype>(kFileBufferBytes) && !flush()) {
             return false;
         }
         total += static_cast<quint64>(size);
@@ -142,10 +137,24 @@ std::optional<quint64> WriteHttpBody(HttpRequest& request, const QString& path, 
         return true;
     });
     // A full disk is a failed download, not a finished one.
-    if (!read || std::fclose(file.release()) != 0) {
+    if (!read || !flush() || !file.flush()) {
         return std::nullopt;
     }
     return read;
+}
+
+std::optional<quint64> WriteHttpBody(HttpRequest& request, const QString& path, qint64 chunkBytes,
+                                     const std::function<void(quint64)>& received) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        return std::nullopt;
+    }
+    const std::optional<quint64> written = WriteHttpBody(request, file, chunkBytes, received);
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return written;
 }
 
 bool HttpGetText(QStringView address, QString& text, int bufferChars) {

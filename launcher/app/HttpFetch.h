@@ -2,6 +2,7 @@
 
 #include "platform/http.h"
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringView>
 
@@ -56,6 +57,10 @@ std::optional<HttpBody> OpenHttpBody(QStringView address, const std::atomic<bool
 // announced when the transfer broke off), or nothing when the file could not be opened or
 // written.
 std::optional<quint64> WriteHttpBody(HttpRequest& request, const QString& path, qint64 chunkBytes,
+                                     const std::function<void(quint64)>& received = {});
+// The same into a file the caller opened for writing (and closes), for a caller with rules
+// of its own about how the file is made.
+std::optional<quint64> WriteHttpBody(HttpRequest& request, QFileDevice& file, qint64 chunkBytes,
                                      const std::function<void(quint64)>& received = {});
 
 // After HttpGetText or HttpSendGet on this thread: the transfer error of the step that failed
