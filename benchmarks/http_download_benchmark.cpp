@@ -1,5 +1,6 @@
-// One download through the launcher's HttpDownloadFile, or with --updater through the updater's
-// package download, timed from the call to its return:
+// One download through the launcher's request and body writer as HttpDownloadFile runs them (but
+// without its cap, which is an image's), or with --updater through the updater's package download,
+// timed from the call to its return:
 //
 //   http_download_benchmark [--updater] ADDRESS FILE
 //
@@ -93,6 +94,16 @@ private:
     std::thread m_watcher;
 };
 
+bool launcherDownload(const QString& address, const QString& path) {
+    constexpr qint64 kReadChunkBytes = 512;
+    const std::optional<HttpBody> body = OpenHttpBody(address);
+    if (!body) {
+        return false;
+    }
+    const std::optional<quint64> received = WriteHttpBody(*body->request, path, kReadChunkBytes);
+    return received && *received >= body->length;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +118,7 @@ int main(int argc, char** argv) {
     FirstWrite firstWrite(path);
     const std::atomic<bool> never = false;
     const Clock::time_point start = Clock::now();
-    const bool done = updater ? DownloadPackage(address, path, {}, never) : HttpDownloadFile(address, path);
+    const bool done = updater ? DownloadPackage(address, path, {}, never) : launcherDownload(address, path);
     const Clock::time_point end = Clock::now();
     const std::optional<Clock::time_point> written = firstWrite.stop();
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The launcher's download (HttpDownloadFile) of a 100 MiB body on loopback, against
+# The launcher's download (HttpDownloadFile's writer) of a 100 MiB body on loopback, against
 # `curl -s -o FILE` of the same address from the same publisher simulator. Each run is a fresh
 # process writing a fresh file, checked byte for byte against the served one; the two programs
 # alternate, and the summary gives the medians and the launcher's speed as a share of curl's.

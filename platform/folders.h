@@ -15,6 +15,8 @@ QString desktop();
 QString programMenu();
 // The user's Internet favourites: ~/Favorites, created when missing; empty when it cannot be.
 QString favorites();
+// Per-user cached data: $XDG_CACHE_HOME (~/.cache).
+QString cache();
 // The temporary folder: $TMPDIR or /tmp.
 QString temp();
 // Full path of the running program's file.

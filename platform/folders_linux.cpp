@@ -27,6 +27,10 @@ QString favorites() {
     return QDir().mkpath(folder) ? folder : QString();
 }
 
+QString cache() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+}
+
 QString temp() {
     QString path = QDir::tempPath();
     while (path.size() > 1 && path.endsWith('/')) {

@@ -19,6 +19,10 @@ public:
         std::chrono::milliseconds connect{60000};
         // The transfer fails once this long passes without a byte arriving.
         std::chrono::milliseconds idle{30000};
+        // The whole request, from send() to the body's last byte, fails once this much time has
+        // passed, however steadily bytes arrive; the time the caller spends between reads counts
+        // too. Zero sets no such limit.
+        std::chrono::milliseconds total{0};
     };
 
     // Once `flag` is set, from any thread, the waiting send() or read() fails within a tenth

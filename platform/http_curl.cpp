@@ -234,6 +234,9 @@ struct HttpRequest::Transfer {
             curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.constData()),
             curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers),
             curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count())),
+            // libcurl keeps this clock in every state, a paused body included, and wakes the
+            // poll below when it runs out.
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.total.count())),
             curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::onConnected),
             curl_easy_setopt(easy, CURLOPT_PREREQDATA, this),
             curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize),

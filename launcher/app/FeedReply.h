@@ -19,6 +19,7 @@ struct FeedReply {
 inline constexpr qsizetype kMaxFeedTextChars = 127;
 inline constexpr qsizetype kMaxFeedAddressChars = 1023;
 
-// Reads a feed reply as the launcher has always read it: the text goes through the OEM code
-// page before the JSON parser sees it, and the strings come back out of that code page.
+// Reads a feed reply: the JSON is parsed as the UTF-8 it came as, then each string passes
+// through the OEM code page, so characters the players' code page lacks arrive altered. A reply
+// nested deeper than any feed is unusable.
 FeedReply ParseFeedReply(const QString& replyText);

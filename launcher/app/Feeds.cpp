@@ -5,8 +5,11 @@
 #include "endpoints.h"
 #include "paths.h"
 #include "platform/codepage.h"
+#include "platform/folders.h"
+#include "platform/private_folder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcFeeds, "vek.feeds", QtWarningMsg)
@@ -16,6 +19,18 @@ namespace {
 constexpr int kReplyBufferChars = 4096;
 constexpr qsizetype kMaxImagePathChars = 1023;
 
+// The player's own cache rather than the shared temporary folder, where anyone could plant a
+// file or a link under an image's name before the launcher gets there. Empty when it cannot be
+// had.
+QString imageCacheFolder() {
+    const QString cache = folders::cache();
+    if (cache.isEmpty()) {
+        return {};
+    }
+    const QString folder = cache + QStringLiteral("/Vantor/FeedImages/");
+    return makePrivateFolder(folder) ? folder : QString();
+}
+
 // The image's file in the cache folder, named after the last part of its address; empty when
 // that name could not be a file of the folder's own.
 QString cachedImagePath(const QByteArray& imageAddress) {
@@ -23,7 +38,7 @@ QString cachedImagePath(const QByteArray& imageAddress) {
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(0))) {
         return {};
     }
-    const QString folder = GetTempFolder();
+    const QString folder = imageCacheFolder();
     const QString path = JoinText(folder, name);
     return folder.isEmpty() || path.size() > kMaxImagePathChars ? QString() : path;
 }
@@ -34,7 +49,8 @@ QString storedImage(const QByteArray& imageAddress) {
     if (path.isEmpty()) {
         return {};
     }
-    if (FileExists(path)) {
+    // Only a plain file counts as stored: the window would show whatever a link pointed at.
+    if (const QFileInfo stored(path); stored.isFile() && !stored.isSymLink()) {
         return path;
     }
     // The address's bytes, one character each.

@@ -3,6 +3,10 @@
 #include "LeadingNumber.h"
 #include "endpoints.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace {
 constexpr qsizetype kSchemeChars = 7;
 constexpr quint16 kDefaultPort = 80;
@@ -13,14 +17,34 @@ bool HasHttpScheme(QStringView address) {
 }
 
 bool IsOnAllowedDomain(QStringView address) {
-    // The whole address counts, query included: the publisher's own pages pass their domain
-    // along in queries of other hosts' addresses.
-    for (const QString& domain : endpoints::allowedDomains()) {
-        if (!domain.isEmpty() && address.contains(domain)) {
-            return true;
-        }
+    // Judged on the host the request goes to, never on text anywhere else in the address: a
+    // query or a user part naming the publisher's domain proves nothing about the server.
+    if (!HasHttpScheme(address)) {
+        return false;
     }
-    return false;
+    const std::optional<HttpTarget> target = SplitHttpAddress(address);
+    if (!target) {
+        return false;
+    }
+    const QStringList domains = endpoints::allowedDomains();
+    return std::any_of(domains.begin(), domains.end(),
+                       [&](const QString& domain) { return HostIsInDomain(target->host, domain); });
+}
+
+bool HostIsInDomain(QStringView host, QStringView domain) {
+    if (domain.isEmpty() || host.size() < domain.size()) {
+        return false;
+    }
+    if (host.compare(domain, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    // Only the domain's owner can make names below it; below "127.0.0.1" there are none, and a
+    // resolver's search list could turn such a name into anyone's.
+    const bool numeric = std::all_of(domain.begin(), domain.end(),
+                                     [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
+    const QStringView below = host.right(domain.size() + 1);
+    return !numeric && host.size() > below.size() && below.startsWith(u'.') &&
+           below.mid(1).compare(domain, Qt::CaseInsensitive) == 0;
 }
 
 std::optional<HttpTarget> SplitHttpAddress(QStringView address) {

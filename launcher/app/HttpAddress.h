@@ -18,8 +18,12 @@ inline constexpr qsizetype kMaxObjectChars = 511;
 
 // The address begins with "http://" in any letter case.
 bool HasHttpScheme(QStringView address);
-// One of the publisher's domains appears anywhere in the address, letter case counting.
+// An http:// address whose host, as SplitHttpAddress finds the one the request connects to, is
+// in one of the publisher's domains. Its port does not matter.
 bool IsOnAllowedDomain(QStringView address);
+// `host` is `domain` itself or, for a domain name, a name below it ("img.d.example" for
+// "d.example"), in any letter case. A numeric address stands for itself alone.
+bool HostIsInDomain(QStringView host, QStringView domain);
 // Skips the first seven characters unseen (the scheme), then splits. Nothing when the host
 // part or the object is over its limit.
 std::optional<HttpTarget> SplitHttpAddress(QStringView address);

@@ -3,6 +3,7 @@
 #include "HttpAddress.h"
 #include "platform/codepage.h"
 #include "platform/http.h"
+#include "platform/nofollow.h"
 
 #include <QFile>
 
@@ -16,7 +17,7 @@ constexpr char kAgent[] = "KIV";
 constexpr char kRequestHeaders[] =
     "Accept-Language: zh-cn \r\nContent-Type: application/x-www-form-urlencoded\r\n";
 constexpr qint64 kReadChunkBytes = 512;
-constexpr qsizetype kStagingBytes = 4096;
+constexpr auto kStagingBytes = static_cast<qsizetype>(kTextLimits.maxBytes);
 constexpr std::size_t kFileBufferBytes = 256 * 1024;
 
 thread_local int t_lastError = 0;
@@ -37,14 +38,18 @@ QList<QByteArray> requestHeaderLines() {
     return lines;
 }
 
-// Connects and sends; nothing when that failed, the outcome then recorded.
-std::unique_ptr<HttpRequest> sendRequest(QStringView address, const std::atomic<bool>* cancel = nullptr) {
+// Connects and sends; nothing when that failed, the outcome then recorded. `deadline` holds for
+// the whole request, reading included.
+std::unique_ptr<HttpRequest> sendRequest(QStringView address, std::chrono::milliseconds deadline,
+                                         const std::atomic<bool>* cancel = nullptr) {
     const std::optional<HttpTarget> target = SplitHttpAddress(address);
     if (!target) {
         finish(HttpOutcome::AddressRefused);
         return nullptr;
     }
-    auto request = std::make_unique<HttpRequest>();
+    HttpRequest::Timeouts timeouts;
+    timeouts.total = deadline;
+    auto request = std::make_unique<HttpRequest>(timeouts);
     request->setCancelFlag(cancel);
     if (!request->send(target->host.toUtf8(), target->port, target->object.toUtf8(), kAgent,
                        requestHeaderLines())) {
@@ -72,8 +77,9 @@ std::optional<quint64> readChunks(HttpRequest& request, qint64 chunkBytes, const
     }
 }
 
-bool downloadTo(QStringView address, const QString& path) {
-    std::optional<HttpBody> body = OpenHttpBody(address);
+bool downloadTo(QStringView address, const QString& path, const HttpLimits& limits,
+                const std::atomic<bool>* cancel = nullptr) {
+    std::optional<HttpBody> body = OpenHttpBody(address, cancel, limits);
     if (!body) {
         return false;
     }
@@ -89,8 +95,9 @@ bool downloadTo(QStringView address, const QString& path) {
 
 }  // namespace
 
-std::optional<HttpBody> OpenHttpBody(QStringView address, const std::atomic<bool>* cancel) {
-    std::unique_ptr<HttpRequest> request = sendRequest(address, cancel);
+std::optional<HttpBody> OpenHttpBody(QStringView address, const std::atomic<bool>* cancel,
+                                     const HttpLimits& limits) {
+    std::unique_ptr<HttpRequest> request = sendRequest(address, limits.deadline, cancel);
     if (!request) {
         return std::nullopt;
     }
@@ -106,8 +113,14 @@ std::optional<HttpBody> OpenHttpBody(QStringView address, const std::atomic<bool
     }
     const std::optional<quint64> length = request->contentLength();
     // The length is a 32-bit number on the wire's terms, so a larger one is as good as none.
-    if (!length || *length > 0xFFFFFFFFu) {
+    if (!length || *length > kMaxHttpLength) {
         finish(HttpOutcome::NoContentLength);
+        return std::nullopt;
+    }
+    // Refused on the announcement alone; the transfer stops at the announced length, so a body
+    // that passes here cannot grow past the cap either.
+    if (*length > limits.maxBytes) {
+        finish(HttpOutcome::TooLarge);
         return std::nullopt;
     }
     return HttpBody{std::move(request), *length};
@@ -121,7 +134,9 @@ std::optional<quint64> WriteHttpBody(HttpRequest& request, QFileDevice& file, qi
     staged.reserve(static_cast<qsizetype>(kFileBufferBytes));
     const auto flush = [&] {
         const bool written = file.write(staged) == staged.size();
-        staged.clear();
+        // Emptied but kept: clear() would hand the buffer back, and every piece would then fault
+        // in fresh pages.
+        staged.resize(0);
         return written;
     };
     quint64 total = 0;
@@ -145,8 +160,8 @@ std::optional<quint64> WriteHttpBody(HttpRequest& request, QFileDevice& file, qi
 
 std::optional<quint64> WriteHttpBody(HttpRequest& request, const QString& path, qint64 chunkBytes,
                                      const std::function<void(quint64)>& received) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    QFile file;
+    if (!openForWritingNoFollow(file, path)) {
         return std::nullopt;
     }
     const std::optional<quint64> written = WriteHttpBody(request, file, chunkBytes, received);
@@ -162,12 +177,9 @@ bool HttpGetText(QStringView address, QString& text, int bufferChars) {
     if (!HasHttpScheme(address)) {
         return finish(HttpOutcome::AddressRefused);
     }
-    std::optional<HttpBody> body = OpenHttpBody(address);
+    std::optional<HttpBody> body = OpenHttpBody(address, nullptr, kTextLimits);
     if (!body) {
         return false;
-    }
-    if (body->length > kStagingBytes) {
-        return finish(HttpOutcome::TooLarge);
     }
     QByteArray staging;
     staging.reserve(kStagingBytes);
@@ -198,14 +210,14 @@ bool HttpSendGet(QStringView address) {
     if (!HasHttpScheme(address)) {
         return finish(HttpOutcome::AddressRefused);
     }
-    return sendRequest(address) != nullptr && finish(HttpOutcome::Done);
+    return sendRequest(address, kTextLimits.deadline) != nullptr && finish(HttpOutcome::Done);
 }
 
-bool HttpDownloadFile(QStringView address, const QString& path) {
+bool HttpDownloadFile(QStringView address, const QString& path, const std::atomic<bool>* cancel) {
     if (!IsOnAllowedDomain(address)) {
         return finish(HttpOutcome::AddressRefused);
     }
-    return downloadTo(address, path);
+    return downloadTo(address, path, kImageLimits, cancel);
 }
 
 bool HttpGetShortText(QStringView address, QString& text, int bufferChars) {
@@ -213,12 +225,14 @@ bool HttpGetShortText(QStringView address, QString& text, int bufferChars) {
     if (!IsOnAllowedDomain(address)) {
         return finish(HttpOutcome::AddressRefused);
     }
-    std::optional<HttpBody> body = OpenHttpBody(address);
+    if (bufferChars <= 0) {
+        return finish(HttpOutcome::TooLarge);
+    }
+    // The body and its terminator must fit the caller's buffer.
+    const HttpLimits limits{kTextLimits.deadline, static_cast<quint64>(bufferChars) - 1};
+    std::optional<HttpBody> body = OpenHttpBody(address, nullptr, limits);
     if (!body) {
         return false;
-    }
-    if (bufferChars <= 0 || body->length >= static_cast<quint64>(bufferChars)) {
-        return finish(HttpOutcome::TooLarge);
     }
     // One read of the announced length, however many pieces it arrives in.
     QByteArray bytes(static_cast<qsizetype>(body->length), '\0');
@@ -239,7 +253,7 @@ bool HttpGetShortText(QStringView address, QString& text, int bufferChars) {
 }
 
 bool HttpFetchToFile(QStringView address, const QString& path) {
-    return downloadTo(address, path);
+    return downloadTo(address, path, kConfigLimits);
 }
 
 int HttpLastError() {

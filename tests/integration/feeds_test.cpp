@@ -7,6 +7,8 @@
 #include "endpoints.h"
 #include "paths.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,8 +22,8 @@ const QString kButtonFeedPath = "/webgame/home/api-wd-func-getWgjbBtnInfo-app-ve
 const QString kTipsFeedPath = "/webgame/home/api-wd-func-getTipsInfo-app-vek";
 const QString kConfigPath = "/update/Configvek.htm";
 
-// The simulator with its bundled content, and a temporary home whose temporary folder holds
-// the image cache.
+// The simulator with its bundled content, and a temporary home whose cache folder holds the
+// image cache.
 class SimulatorFeeds : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_simulator.start()); }
@@ -38,7 +40,8 @@ protected:
         return count;
     }
 
-    static QString cachedImage(const QString& name) { return GetTempFolder() + name; }
+    QString imageCache() const { return m_home.filePath(".cache/Vantor/FeedImages/"); }
+    QString cachedImage(const QString& name) const { return imageCache() + name; }
 
     TempHome m_home;
     SimulatorProcess m_simulator;
@@ -56,9 +59,15 @@ TEST_F(SimulatorFeeds, BothFeedsFillTheLinksAndStoreTheirImages) {
     EXPECT_TRUE(results.tipsAddress.startsWith("http://"));
     EXPECT_EQ(results.showTips, 1);
     for (const QString& image : {results.buttonImagePath, results.tipsImagePath}) {
-        EXPECT_TRUE(image.startsWith(GetTempFolder())) << image.toStdString();
+        EXPECT_TRUE(image.startsWith(imageCache())) << image.toStdString();
         EXPECT_GT(QFileInfo(image).size(), 0) << image.toStdString();
     }
+    // The player's alone, and nothing in the temporary folder everyone shares.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_FALSE(QFile::permissions(imageCache()) & others);
+    EXPECT_TRUE(QDir(GetTempFolder()).isEmpty());
     // Only the feeds' own requests, each with the launcher's agent.
     const QList<SimulatorRequest> requests = m_simulator.requests();
     ASSERT_EQ(requests.size(), 4);
@@ -130,6 +139,50 @@ TEST_F(SimulatorFeeds, ImageNamesThatAreNoFileOfTheCacheAreIgnored) {
         EXPECT_EQ(results.buttonText, "b") << name;
         EXPECT_TRUE(results.buttonImagePath.isEmpty()) << name;
     }
+}
+
+// Someone else's link where the image would go, in the shared temporary folder or the cache:
+// the download never writes through it, and the link is not taken for a stored image.
+TEST_F(SimulatorFeeds, PlantedLinksAreNeverFollowed) {
+    const QString image = "http://" + endpoints::communityHost() + "/images/feed-button.png";
+    setButtonFeed(uR"({"status":1,"data":{"btn":"b","ico":"%1","show":1}})"_s.arg(image));
+    ASSERT_TRUE(QDir().mkpath(imageCache()));
+    const QString existing = m_home.filePath("victim");
+    m_home.writeFile("victim", "victim");
+    const QString madeThroughLink = m_home.filePath("made-through-link");
+    for (const QString& target : {existing, madeThroughLink}) {
+        for (const QString& folder : {GetTempFolder(), imageCache()}) {
+            QFile::remove(folder + "feed-button.png");
+            ASSERT_TRUE(QFile::link(target, folder + "feed-button.png"));
+        }
+        FeedResults results;
+        FetchButtonFeed(results);
+        EXPECT_EQ(results.buttonText, "b");
+        EXPECT_TRUE(results.buttonImagePath.isEmpty() || !QFileInfo(results.buttonImagePath).isSymLink())
+            << results.buttonImagePath.toStdString();
+        EXPECT_EQ(m_home.readFile("victim"), "victim");
+        EXPECT_FALSE(QFileInfo::exists(madeThroughLink));
+    }
+}
+
+TEST_F(SimulatorFeeds, DeeplyNestedFeedsShowNothing) {
+    m_simulator.setBehaviour("community", kButtonFeedPath, "body", QString(1100, u'['));
+    m_simulator.setBehaviour("community", kTipsFeedPath, "body", QString(R"({"a":)").repeated(1100));
+    FeedResults results;
+    FetchButtonFeed(results);
+    FetchTipsFeed(results);
+    EXPECT_TRUE(results.buttonText.isEmpty());
+    EXPECT_TRUE(results.tipsText.isEmpty());
+    EXPECT_EQ(results.showButton + results.showTips + results.updateFlag, 0);
+}
+
+// In the players' code page these end in the byte 0x5C, a JSON backslash.
+TEST_F(SimulatorFeeds, TextsWhoseCodePageFormEndsInABackslashArrive) {
+    setButtonFeed(uR"({"status":1,"data":{"btn":"衆乗奬","show":1}})"_s);
+    FeedResults results;
+    FetchButtonFeed(results);
+    EXPECT_EQ(results.buttonText, u"衆乗奬"_s);
+    EXPECT_EQ(results.showButton, 1);
 }
 
 TEST_F(SimulatorFeeds, FailedFeedsLeaveEverythingEmptyAndOff) {
@@ -207,6 +260,22 @@ TEST_F(RemoteConfig, FailedFetchesAreNoUpdateAndLeaveTheValuesEmpty) {
         EXPECT_TRUE(m_app.m_remoteVersion.isEmpty()) << mode;
     }
     QFile::remove(storedConfig());
+}
+
+// A configuration is a few lines; one of a megabyte is refused on its announced length, before
+// any of it is stored or read, and is no update.
+TEST_F(RemoteConfig, OversizedConfigurationIsNoUpdate) {
+    QString padding;
+    for (int line = 0; padding.size() < 1024 * 1024; ++line) {
+        padding += "key" + QString::number(line) + "=" + QString(60, u'p') + "\r\n";
+    }
+    serveConfig("[VerKey]\r\nvekVer=" + kNewer + "\r\nUpdAddr=http://h/p.zip\r\n[Padding]\r\n" + padding);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(CheckForUpdate(m_app));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(m_app.m_remoteVersion.isEmpty());
+    EXPECT_FALSE(QFile::exists(storedConfig()));
 }
 
 TEST(UpdaterStart, MissingProgramIsReportedWithItsErrorAndOffersHelp) {

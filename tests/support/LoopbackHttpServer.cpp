@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -71,6 +72,10 @@ struct LoopbackHttpServer::State {
     QByteArray answer = LoopbackHttpServer::answer(200, {});
     std::chrono::milliseconds delay{0};
     bool holdOpen = false;
+    std::chrono::milliseconds dripInterval{0};
+    qsizetype dripAfter = 0;
+    quint64 filler = 0;
+    QList<quint64> sentPerConnection;
     QList<QByteArray> requests;
 
     // Waits until `fd` is ready for `events`, `timeoutMs` passes (0 returned) or the server
@@ -101,6 +106,27 @@ struct LoopbackHttpServer::State {
         }
     }
 
+    enum class Sent { All, ClientGone, Stopped };
+
+    // Writes `size` bytes, counting what went out into `sent`.
+    Sent sendAll(int connection, const char* data, qsizetype size, quint64& sent) const {
+        qsizetype written = 0;
+        while (written < size) {
+            const ssize_t count = ::send(connection, data + written, size - written, MSG_NOSIGNAL);
+            if (count > 0) {
+                written += count;
+                sent += static_cast<quint64>(count);
+            } else if (errno == EAGAIN || errno == EINTR) {
+                if (waitFor(connection, POLLOUT, -1) < 0) {
+                    return Sent::Stopped;
+                }
+            } else {
+                return Sent::ClientGone;
+            }
+        }
+        return Sent::All;
+    }
+
     // False once the server stops.
     bool serve(int connection) {
         QByteArray head;
@@ -120,6 +146,9 @@ struct LoopbackHttpServer::State {
         QByteArray bytes;
         std::chrono::milliseconds wait;
         bool hold = false;
+        std::chrono::milliseconds interval;
+        qsizetype dripFrom = 0;
+        quint64 fill = 0;
         {
             std::lock_guard lock(mutex);
             if (!head.isEmpty()) {
@@ -128,23 +157,39 @@ struct LoopbackHttpServer::State {
             bytes = answer;
             wait = delay;
             hold = holdOpen;
+            interval = dripInterval;
+            dripFrom = std::clamp<qsizetype>(dripAfter, 0, bytes.size());
+            fill = filler;
         }
         if (wait.count() > 0 && waitFor(-1, 0, static_cast<int>(wait.count())) < 0) {
             return false;
         }
-        qsizetype written = 0;
-        while (written < bytes.size()) {
-            const ssize_t sent =
-                ::send(connection, bytes.constData() + written, bytes.size() - written, MSG_NOSIGNAL);
-            if (sent > 0) {
-                written += sent;
-            } else if (errno == EAGAIN || errno == EINTR) {
-                if (waitFor(connection, POLLOUT, -1) < 0) {
-                    return false;
+        quint64 sent = 0;
+        Sent result = Sent::All;
+        if (interval.count() > 0 && dripFrom < bytes.size()) {
+            result = sendAll(connection, bytes.constData(), dripFrom, sent);
+            for (qsizetype at = dripFrom; result == Sent::All && at < bytes.size(); ++at) {
+                if (waitFor(-1, 0, static_cast<int>(interval.count())) < 0) {
+                    result = Sent::Stopped;
+                } else {
+                    result = sendAll(connection, bytes.constData() + at, 1, sent);
                 }
-            } else {
-                return true;  // the client went away
             }
+        } else {
+            result = sendAll(connection, bytes.constData(), bytes.size(), sent);
+        }
+        const QByteArray piece(64 * 1024, 'x');
+        while (result == Sent::All && fill > 0) {
+            const qsizetype size = static_cast<qsizetype>(std::min<quint64>(fill, piece.size()));
+            result = sendAll(connection, piece.constData(), size, sent);
+            fill -= static_cast<quint64>(size);
+        }
+        {
+            std::lock_guard lock(mutex);
+            sentPerConnection.append(sent);
+        }
+        if (result != Sent::All) {
+            return result == Sent::ClientGone;
         }
         if (hold) {
             // Silent until the client gives up, so a later connection can still be served.
@@ -232,6 +277,22 @@ void LoopbackHttpServer::setAnswerDelay(std::chrono::milliseconds delay) {
 void LoopbackHttpServer::setHoldOpen(bool hold) {
     std::lock_guard lock(m_state->mutex);
     m_state->holdOpen = hold;
+}
+
+void LoopbackHttpServer::setDrip(std::chrono::milliseconds interval, qsizetype afterBytes) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->dripInterval = interval;
+    m_state->dripAfter = afterBytes;
+}
+
+void LoopbackHttpServer::setFiller(quint64 bytes) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->filler = bytes;
+}
+
+QList<quint64> LoopbackHttpServer::bytesSent() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->sentPerConnection;
 }
 
 QList<QByteArray> LoopbackHttpServer::requests() const {

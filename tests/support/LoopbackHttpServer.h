@@ -31,6 +31,14 @@ public:
     // After the answer, keeps the connection open and silent until the server stops, so a
     // body announced longer than sent never ends.
     void setHoldOpen(bool hold);
+    // Sends the answer's first `afterBytes` at once and the rest one byte per `interval`: the
+    // connection is never silent for long, yet the answer takes as long as the server likes.
+    void setDrip(std::chrono::milliseconds interval, qsizetype afterBytes = 0);
+    // After the answer, sends this many more bytes ("x"), made as they go out, for bodies too
+    // large to hold in memory; stops early when the client goes away.
+    void setFiller(quint64 bytes);
+    // What each finished connection was sent, the answer's bytes and the filler's, oldest first.
+    QList<quint64> bytesSent() const;
 
     // The request heads received so far, byte for byte, oldest first.
     QList<QByteArray> requests() const;

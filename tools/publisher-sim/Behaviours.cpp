@@ -28,7 +28,14 @@ Json::Value parseJson(const std::string& text) {
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
+    bool parsed = false;
+    try {
+        parsed = reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    } catch (const Json::Exception& error) {
+        // Nesting past the reader's limit is thrown rather than reported.
+        errors = error.what();
+    }
+    if (!parsed) {
         throw std::invalid_argument("not JSON: " + errors.substr(0, errors.find('\n')));
     }
     return value;

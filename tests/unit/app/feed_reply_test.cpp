@@ -47,7 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"CommentsAllowed", "/* feed */ {\"status\":1, // ok\n\"data\":{\"show\":1}}", true, 1, 0},
         ReplyCase{"DataNotAnObject", R"({"status":1,"data":"show"})", true, 0, 0},
         ReplyCase{"RootNotAnObject", R"([{"status":1}])", false, 0, 0},
-        ReplyCase{"NotJson", "<html>502</html>", false, 0, 0}, ReplyCase{"Empty", "", false, 0, 0}));
+        ReplyCase{"NotJson", "<html>502</html>", false, 0, 0}, ReplyCase{"Empty", "", false, 0, 0},
+        // Well under the size a feed may have, far deeper than any feed is.
+        ReplyCase{"DeeplyNestedArrays", QString(1100, u'['), false, 0, 0},
+        ReplyCase{"DeeplyNestedObjects", QString(R"({"a":)").repeated(1100), false, 0, 0},
+        ReplyCase{"NestedTooDeepInsideData",
+                  R"({"status":1,"data":{"show":1,"more":[[[[[[[[[[[[1]]]]]]]]]]]]}})", false, 0, 0},
+        ReplyCase{"ModestNestingInsideData", R"({"status":1,"data":{"show":1,"more":[[1],{"a":[2]}]}})", true,
+                  1, 0}));
 
 TEST(FeedReply, TakesStringTextAddressAndImage) {
     const FeedReply reply = ParseFeedReply(
@@ -75,6 +82,16 @@ TEST(FeedReply, OverLongTextIsCutAndOverLongAddressDropped) {
     EXPECT_EQ(fits.address, address);
     const FeedReply tooLong = ParseFeedReply(uR"({"status":1,"data":{"url":"%1"}})"_s.arg(address + "a"));
     EXPECT_TRUE(tooLong.address.isEmpty());
+}
+
+// In the OEM code page these end in the byte 0x5C, a JSON backslash; the reply is UTF-8.
+TEST(FeedReply, CharactersWhoseCodePageFormEndsInABackslashSurvive) {
+    const FeedReply reply =
+        ParseFeedReply(uR"({"status":1,"data":{"btn":"衆乗\u4e2d","url":"http://h/奬.htm","show":1}})"_s);
+    ASSERT_TRUE(reply.accepted);
+    EXPECT_EQ(reply.text, u"衆乗中"_s);
+    EXPECT_EQ(reply.address, u"http://h/奬.htm"_s);
+    EXPECT_EQ(reply.showFlag, 1);
 }
 
 TEST(FeedReply, TextsPassThroughTheOemCodePage) {

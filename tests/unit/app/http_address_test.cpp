@@ -64,16 +64,77 @@ TEST(HttpAddress, SchemeIsHttpInAnyLetterCase) {
     }
 }
 
-TEST(HttpAddress, AllowedDomainMayAppearAnywhereInTheAddress) {
-    // The build's domains are the simulator's hosts 127.0.0.1 to 127.0.0.3.
-    for (const char* address : {"http://127.0.0.2:18401/a.png", "http://elsewhere.example/x?from=127.0.0.3",
-                                "http://127.0.0.12/x", "127.0.0.1"}) {
-        EXPECT_TRUE(IsOnAllowedDomain(QString::fromLatin1(address))) << address;
-    }
-    for (const char* address :
-         {"http://127.0.0.5/a.png", "http://elsewhere.example/", "http://127.0.0/x", ""}) {
-        EXPECT_FALSE(IsOnAllowedDomain(QString::fromLatin1(address))) << address;
-    }
+struct DomainCase {
+    const char* name;
+    const char* address;
+    bool allowed;
+};
+
+void PrintTo(const DomainCase& row, std::ostream* out) {
+    *out << row.name;
 }
+
+class AllowedDomains : public testing::TestWithParam<DomainCase> {};
+
+// The build's domains are the simulator's hosts 127.0.0.1 to 127.0.0.3. Only the host the
+// request would connect to counts.
+TEST_P(AllowedDomains, JudgeTheHostTheRequestGoesTo) {
+    const DomainCase& row = GetParam();
+    EXPECT_EQ(IsOnAllowedDomain(QString::fromUtf8(row.address)), row.allowed) << row.address;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, AllowedDomains,
+    testing::Values(DomainCase{"Host", "http://127.0.0.1/x", true},
+                    DomainCase{"HostWithAnyPort", "http://127.0.0.2:18401/a.png", true},
+                    DomainCase{"HostWithoutObject", "http://127.0.0.3", true},
+                    DomainCase{"SchemeInCapitals", "HTTP://127.0.0.1/x", true},
+                    DomainCase{"DomainOnlyInTheQuery", "http://evil.example/x.zip?127.0.0.1", false},
+                    DomainCase{"DomainOnlyInTheObject", "http://evil.example/127.0.0.2/a.png", false},
+                    DomainCase{"DomainOnlyAfterAHash", "http://evil.example#127.0.0.1", false},
+                    DomainCase{"DomainAsAUserPart", "http://127.0.0.1@evil.example/x", false},
+                    DomainCase{"DomainBehindAPortAndUserPart", "http://evil.example:80@127.0.0.1/x", false},
+                    DomainCase{"DomainAsThePrefixOfAnotherHost", "http://127.0.0.1.evil.example/x", false},
+                    DomainCase{"LongerAddress", "http://127.0.0.12/x", false},
+                    DomainCase{"NumericAddressHasNoSubDomains", "http://a.127.0.0.1/x", false},
+                    DomainCase{"OtherHost", "http://127.0.0.5/a.png", false},
+                    DomainCase{"ShorterAddress", "http://127.0.0/x", false},
+                    DomainCase{"OtherScheme", "https://127.0.0.1/x", false},
+                    DomainCase{"NoScheme", "127.0.0.1", false}, DomainCase{"Empty", "", false}));
+
+struct HostCase {
+    const char* name;
+    const char* host;
+    const char* domain;
+    bool inDomain;
+};
+
+void PrintTo(const HostCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class HostsInDomains : public testing::TestWithParam<HostCase> {};
+
+TEST_P(HostsInDomains, MatchWholeLabelsOnly) {
+    const HostCase& row = GetParam();
+    EXPECT_EQ(HostIsInDomain(QString::fromLatin1(row.host), QString::fromLatin1(row.domain)), row.inDomain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, HostsInDomains,
+    testing::Values(HostCase{"Itself", "vantor.example", "vantor.example", true},
+                    HostCase{"AnyLetterCase", "Vantor.EXAMPLE", "vantor.example", true},
+                    HostCase{"SubDomain", "img.vantor.example", "vantor.example", true},
+                    HostCase{"DeeperSubDomain", "a.b.vantor.example", "vantor.example", true},
+                    HostCase{"NameEndingInTheDomain", "evilvantor.example", "vantor.example", false},
+                    HostCase{"DomainAsAPrefix", "vantor.example.evil.example", "vantor.example", false},
+                    HostCase{"ParentOfTheDomain", "example", "vantor.example", false},
+                    HostCase{"EmptyLabelBelow", ".vantor.example", "vantor.example", false},
+                    HostCase{"TrailingDot", "vantor.example.", "vantor.example", false},
+                    HostCase{"NumericItself", "127.0.0.1", "127.0.0.1", true},
+                    HostCase{"NothingBelowANumericAddress", "a.127.0.0.1", "127.0.0.1", false},
+                    HostCase{"NumericPrefix", "127.0.0.12", "127.0.0.1", false},
+                    HostCase{"EmptyHost", "", "vantor.example", false},
+                    HostCase{"EmptyDomain", "vantor.example", "", false}));
 
 }  // namespace

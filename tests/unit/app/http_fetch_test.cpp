@@ -6,9 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace Qt::StringLiterals;
+
+// libcurl's codes, as HttpLastError() reports them.
+constexpr int kOperationTimedOut = 28;
+constexpr int kAbortedByCallback = 42;
 
 enum class Reading { Text, ShortText, Download };
 
@@ -145,20 +153,16 @@ TEST(HttpFetch, SchemeCheckedOperationsTakeCapitalsAndRefuseOtherSchemes) {
     EXPECT_EQ(server.requests().size(), 2);
 }
 
-TEST(HttpFetch, DomainCheckedOperationsLookAtTheWholeAddress) {
-    // 127.0.0.5 is not one of the publisher's domains, but the query names one.
+TEST(HttpFetch, DomainCheckedOperationsLookAtTheHostOnly) {
+    // 127.0.0.5 is not one of the publisher's domains, whatever the address names after it.
     LoopbackHttpServer server("127.0.0.5");
     server.setAnswer(LoopbackHttpServer::answer(200, "img"));
-    const QByteArray foreign = server.url("a.png");
-    EXPECT_FALSE(readWith(Reading::Download, foreign).ok);
-    EXPECT_FALSE(readWith(Reading::ShortText, foreign).ok);
-    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::AddressRefused);
+    for (const QByteArray& address : {server.url("a.png"), server.url("a.png?ref=127.0.0.2")}) {
+        EXPECT_FALSE(readWith(Reading::Download, address).ok) << address.toStdString();
+        EXPECT_FALSE(readWith(Reading::ShortText, address).ok) << address.toStdString();
+        EXPECT_EQ(HttpLastOutcome(), HttpOutcome::AddressRefused);
+    }
     EXPECT_TRUE(server.requests().isEmpty());
-
-    const QByteArray namingADomain = server.url("a.png?ref=127.0.0.2");
-    EXPECT_TRUE(readWith(Reading::Download, namingADomain).ok);
-    EXPECT_TRUE(readWith(Reading::ShortText, namingADomain).ok);
-    EXPECT_EQ(server.requests().size(), 2);
 }
 
 struct SizeCase {
@@ -192,7 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"TextLeavesNoRoomForTheTerminator", Reading::Text, 4096, 4096, false},
                     SizeCase{"TextOverTheStagingArea", Reading::Text, 4097, 100000, false},
                     SizeCase{"TextLongerThanTheBuffer", Reading::Text, 200, 100, false},
-                    SizeCase{"DownloadHasNoSuchLimit", Reading::Download, 3 * 1024 * 1024, 0, true}));
+                    SizeCase{"DownloadTakesMoreThanAText", Reading::Download, 3 * 1024 * 1024, 0, true},
+                    SizeCase{"DownloadAtTheImageCap", Reading::Download,
+                             static_cast<qsizetype>(kImageLimits.maxBytes), 0, true},
+                    SizeCase{"DownloadOverTheImageCap", Reading::Download,
+                             static_cast<qsizetype>(kImageLimits.maxBytes) + 1, 0, false}));
 
 TEST(HttpFetch, TextsAreDecodedFromTheirCodePages) {
     LoopbackHttpServer server;
@@ -221,6 +229,25 @@ TEST(HttpFetch, FailedStatusesLeaveAnExistingFileAlone) {
     EXPECT_EQ(file.readAll(), "old");
 }
 
+// Never written through: whatever the link points at keeps its bytes.
+TEST(HttpFetch, DownloadDoesNotFollowALinkAtItsPath) {
+    LoopbackHttpServer server;
+    server.setAnswer(LoopbackHttpServer::answer(200, "img"));
+    QTemporaryDir folder;
+    const QString victim = folder.filePath("victim");
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("victim");
+    file.close();
+    const QString path = folder.filePath("b.png");
+    ASSERT_TRUE(QFile::link(victim, path));
+
+    EXPECT_FALSE(HttpDownloadFile(QString::fromLatin1(server.url("b.png")), path));
+    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::FileNotWritable);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "victim");
+}
+
 TEST(HttpFetch, UnwritableFileFailsTheDownload) {
     LoopbackHttpServer server;
     server.setAnswer(LoopbackHttpServer::answer(200, "img"));
@@ -242,6 +269,123 @@ TEST(HttpFetch, NoServerIsAFailedSendWithItsError) {
     QString text;
     EXPECT_FALSE(HttpGetText(address, text, 100));
     EXPECT_NE(HttpLastError(), 0);
+}
+
+// A server that sends a byte now and then is never idle; the feed must still not hold the start.
+TEST(HttpFetch, DrippingTextEndsAtItsDeadline) {
+    LoopbackHttpServer server;
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 4000\r\nConnection: close\r\n\r\n";
+    server.setAnswer(head + QByteArray(4000, 'd'));
+    server.setDrip(std::chrono::milliseconds(10), head.size());
+    QString text;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(HttpGetText(QString::fromLatin1(server.url("feed")), text, 4097));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(12));
+    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::ShortBody);
+    EXPECT_EQ(HttpLastError(), kOperationTimedOut);
+}
+
+// A configuration is a few lines: one the size of a film is refused on its announced length,
+// before any of it is read or stored.
+TEST(HttpFetch, OversizedFileIsRefusedAtOnce) {
+    constexpr quint64 kHuge = 200ull * 1024 * 1024;
+    LoopbackHttpServer server;
+    server.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kHuge) +
+                     "\r\nConnection: close\r\n\r\n");
+    server.setFiller(kHuge);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Configvek.htm");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(HttpFetchToFile(QString::fromLatin1(server.url("update/Configvek.htm")), path));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::TooLarge);
+    EXPECT_FALSE(QFile::exists(path));
+    // The server takes the next connection once the client has hung up on the first; what got
+    // out by then is what the buffers held.
+    server.setAnswer(LoopbackHttpServer::answer(200, {}));
+    EXPECT_TRUE(HttpSendGet(QString::fromLatin1(server.url("x"))));
+    ASSERT_FALSE(server.bytesSent().isEmpty());
+    EXPECT_LT(server.bytesSent().first(), kHuge / 4);
+}
+
+// The updater picks its own limits for the package; the announced length is judged against them
+// before any of the body is read.
+struct LimitCase {
+    const char* name;
+    QByteArray length;  // as announced
+    HttpLimits limits;
+    std::optional<HttpOutcome> refused;
+};
+
+void PrintTo(const LimitCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CallerLimits : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(CallerLimits, JudgeTheAnnouncedLength) {
+    const LimitCase& row = GetParam();
+    LoopbackHttpServer server;
+    server.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: " + row.length + "\r\n\r\nfirst bytes");
+    server.setHoldOpen(true);
+    const auto started = std::chrono::steady_clock::now();
+    const std::optional<HttpBody> body =
+        OpenHttpBody(QString::fromLatin1(server.url("p.zip")), nullptr, row.limits);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(body.has_value(), !row.refused);
+    if (body) {
+        EXPECT_EQ(body->length, row.length.toULongLong());
+    } else {
+        EXPECT_EQ(HttpLastOutcome(), *row.refused);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, CallerLimits,
+    testing::Values(LimitCase{"AtTheCap", "1000", {std::chrono::seconds(5), 1000}, std::nullopt},
+                    LimitCase{"OverTheCap", "1001", {std::chrono::seconds(5), 1000}, HttpOutcome::TooLarge},
+                    LimitCase{"LargestTheWireAllows", "4294967295", kLargeBodyLimits, std::nullopt},
+                    LimitCase{"PastWhatTheWireAllows", "4294967296", kLargeBodyLimits,
+                              HttpOutcome::NoContentLength},
+                    LimitCase{"NoDeadline", "1000", {std::chrono::milliseconds(0), 1000}, std::nullopt}));
+
+// The deadline the caller chose holds on through the reading of the body.
+TEST(HttpFetch, CallersDeadlineEndsADrippingBody) {
+    LoopbackHttpServer server;
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n";
+    server.setAnswer(head + QByteArray(1000, 'd'));
+    server.setDrip(std::chrono::milliseconds(20), head.size());
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<HttpBody> body =
+        OpenHttpBody(QString::fromLatin1(server.url("p.zip")), nullptr, {std::chrono::seconds(1), 1000});
+    ASSERT_TRUE(body);
+    QTemporaryDir folder;
+    QFile file(folder.filePath("p.zip"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::optional<quint64> written = WriteHttpBody(*body->request, file, 1024);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    ASSERT_TRUE(written);
+    EXPECT_LT(*written, 1000u);
+    EXPECT_EQ(body->request->error(), kOperationTimedOut);
+}
+
+TEST(HttpFetch, CancelEndsAStalledDownload) {
+    LoopbackHttpServer server;
+    server.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nfirst bytes");
+    server.setHoldOpen(true);
+    QTemporaryDir folder;
+    std::atomic<bool> cancel = false;
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(
+        HttpDownloadFile(QString::fromLatin1(server.url("p.zip.sig")), folder.filePath("sig"), &cancel));
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::ShortBody);
+    EXPECT_EQ(HttpLastError(), kAbortedByCallback);
 }
 
 }  // namespace

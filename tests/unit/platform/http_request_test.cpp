@@ -316,6 +316,68 @@ TEST_F(HttpRequestTest, SlowReaderDoesNotTimeOut) {
     EXPECT_EQ(rest.bytes.size() + 512, sent.size());
 }
 
+// A server that sends a byte now and then is never idle; only the overall limit ends it.
+struct DripCase {
+    const char* name;
+    bool headAtOnce;  // else the head drips too, and no answer head arrives in time
+};
+
+class HttpDeadline : public HttpRequestTest, public testing::WithParamInterface<DripCase> {};
+
+TEST_P(HttpDeadline, EndsADrippingAnswer) {
+    const DripCase& row = GetParam();
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n";
+    server.setAnswer(head + QByteArray(1000, 'd'));
+    server.setDrip(50ms, row.headAtOnce ? head.size() : 0);
+    HttpRequest request(HttpRequest::Timeouts{.connect = 5s, .idle = 1s, .total = 1500ms});
+    const auto started = Clock::now();
+    const bool sent = send(request);
+    EXPECT_EQ(sent, row.headAtOnce);
+    const Body body = sent ? readBody(request) : Body{};
+
+    const auto took = Clock::now() - started;
+    EXPECT_GE(took, 1400ms);
+    EXPECT_LT(took, 3s);
+    EXPECT_EQ(request.error(), kOperationTimedOut);
+    if (sent) {
+        EXPECT_EQ(body.last, -1);
+        EXPECT_GT(body.bytes.size(), 0) << "the drip was alive";
+        EXPECT_LT(body.bytes.size(), 1000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drips, HttpDeadline,
+                         testing::Values(DripCase{"HeadDrips", false}, DripCase{"BodyDrips", true}),
+                         [](const testing::TestParamInfo<DripCase>& info) { return info.param.name; });
+
+// The clock is the whole request's: a caller that takes its time between reads spends it too.
+TEST_F(HttpRequestTest, DeadlineRunsWhileTheReaderIsAway) {
+    const QByteArray sent(4 * 1024 * 1024, 'r');
+    server.setAnswer(LoopbackHttpServer::answer(200, sent));
+    HttpRequest request(HttpRequest::Timeouts{.connect = 5s, .idle = 5s, .total = 1s});
+    ASSERT_TRUE(send(request));
+
+    char first[512];
+    ASSERT_EQ(request.read(first, sizeof first), 512);
+    std::this_thread::sleep_for(1200ms);
+    const Body rest = readBody(request);
+    EXPECT_EQ(rest.last, -1);
+    EXPECT_EQ(request.error(), kOperationTimedOut);
+    EXPECT_LT(rest.bytes.size() + 512, sent.size());
+}
+
+// However long the server goes on, the body ends where its length said.
+TEST_F(HttpRequestTest, NothingPastTheAnnouncedLengthIsRead) {
+    server.setAnswer(LoopbackHttpServer::answer(200, "0123456789"));
+    server.setFiller(8 * 1024 * 1024);
+    HttpRequest request;
+    ASSERT_TRUE(send(request));
+
+    const Body body = readBody(request);
+    EXPECT_EQ(body.bytes, "0123456789");
+    EXPECT_EQ(body.last, 0);
+}
+
 TEST_F(HttpRequestTest, TakesTheProxyFromTheEnvironment) {
     LoopbackHttpServer proxy("127.0.0.2");
     proxy.setAnswer(LoopbackHttpServer::answer(200, "proxied"));
