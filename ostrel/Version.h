@@ -4,7 +4,8 @@
 
 class OSTREL_EXPORT Version {
 public:
-    // The installed version on the scale of the remote "vekVer": the dotted product
-    // version with its dots removed (3.0.1.3 is 3013).
+    // The installed version on the scale of the remote "vekVer": the dotted product version
+    // with a decimal group per part, major×10^7 + minor×10^5 + build×10^3 + revision
+    // (3.0.1.3 is 30001003).
     static int getVersion();
 };

@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include "platform/FileLock.h"
 #include "platform/codepage.h"
 #include "platform/profile_lines.h"
 #include "platform/profile_syntax.h"
@@ -86,6 +87,11 @@ bool writeString(const QString& filePath, QStringView section, QStringView key, 
     // Windows writes a CR or LF verbatim and so splits the line, leaving a broken file for
     // every later read; refusing it is a deliberate change.
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) {
+        return false;
+    }
+    // Held from the read to the rename, or two writers each keep only their own key.
+    const FileLock lock(filePath);
+    if (!lock.held()) {
         return false;
     }
     QByteArray old;

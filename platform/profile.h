@@ -18,9 +18,10 @@ QString readString(const QString& filePath, QStringView section, QStringView key
 // quint32, when the key is missing or its value is empty.
 quint32 readInt(const QString& filePath, QStringView section, QStringView key, qint32 defaultValue);
 
-// WritePrivateProfileStringW with a value, written verbatim. The file is replaced atomically;
-// its folder is never created. False, and nothing written, when the file cannot be read or
-// written, or when a name or the value holds a CR or LF.
+// WritePrivateProfileStringW with a value, written verbatim. The file is replaced atomically,
+// under a lock on "<file>.lock" beside it that keeps writers in other processes from losing
+// each other's keys; its folder is never created. False, and nothing written, when the file
+// cannot be read, locked or written, or when a name or the value holds a CR or LF.
 bool writeString(const QString& filePath, QStringView section, QStringView key, QStringView value);
 
 }  // namespace profile

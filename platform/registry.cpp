@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/FileLock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,18 +32,36 @@ QString registryFile(RegistryRoot root) {
                                               : QStringLiteral("/Vantor/registry/HKLM"));
 }
 
-QJsonObject readKeys(const QString& path) {
+// The file's keys: none in a missing or empty file; no result when it exists but cannot be
+// read or is no JSON object, so that a write never replaces what it could not understand.
+std::optional<QJsonObject> loadKeys(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+    if (!file.exists()) {
+        return QJsonObject();
     }
-    return QJsonDocument::fromJson(file.readAll()).object();
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    if (bytes.isEmpty()) {
+        return QJsonObject();
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+QJsonObject readKeys(const QString& path) {
+    return loadKeys(path).value_or(QJsonObject());
 }
 
 bool writeKeys(const QString& path, const QJsonObject& keys) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        return false;
-    }
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(keys).toJson()) >= 0 && file.commit();
 }
@@ -112,7 +132,15 @@ QJsonObject encodeValue(const RegistryValue& value) {
 
 bool setValue(RegistryRoot root, const QString& key, const QString& name, const RegistryValue& value) {
     const QString path = registryFile(root);
-    QJsonObject keys = readKeys(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return false;
+    }
+    const FileLock lock(path);
+    std::optional<QJsonObject> loaded = lock.held() ? loadKeys(path) : std::nullopt;
+    if (!loaded) {
+        return false;
+    }
+    QJsonObject& keys = *loaded;
     // Each missing key on the way is created under the spelling of the keys above it.
     QString stored;
     for (const QString& part : keyParts(key)) {
@@ -162,7 +190,13 @@ bool Registry::deleteTree(const QString& key) {
         return false;  // the root itself cannot be deleted
     }
     const QString file = registryFile(m_root);
-    QJsonObject keys = readKeys(file);
+    // No folder means no file and nothing to delete.
+    const FileLock lock(file);
+    std::optional<QJsonObject> loaded = lock.held() ? loadKeys(file) : std::nullopt;
+    if (!loaded) {
+        return false;
+    }
+    QJsonObject& keys = *loaded;
     const qsizetype length = path.size();
     bool found = false;
     for (auto it = keys.begin(); it != keys.end();) {

@@ -6,6 +6,7 @@
 #include "Version.h"
 #include "endpoints.h"
 #include "paths.h"
+#include "platform/cmdline.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "platform/profile.h"
@@ -29,7 +30,18 @@ constexpr int kSecondButton = 7;
 const QString kGameName = QStringLiteral("Vektra");
 const QString kGameTag = QStringLiteral("vek");
 
+QStringList UpdaterValues(const COraven3App& app) {
+    return {app.m_updateAddress, app.m_remoteVersion, kGameName, kGameTag};
+}
+
 }  // namespace
+
+bool ReachesTheUpdaterWhole(const QStringList& values) {
+    // A missing address is the one short line the updater is meant to get: it ends at once.
+    QStringList expected = values;
+    expected.removeAll(QString());
+    return splitCommandLine(values.join(u' ')) == expected;
+}
 
 bool FetchRemoteConfig(COraven3App& app, QByteArray& version) {
     version.clear();
@@ -53,6 +65,11 @@ bool CheckForUpdate(COraven3App& app) {
     if (!FetchRemoteConfig(app, version) || version.isEmpty()) {
         return false;
     }
+    if (!ReachesTheUpdaterWhole(UpdaterValues(app))) {
+        qCInfo(lcUpdate) << "remote configuration refused: its values would not reach the updater whole:"
+                         << app.m_remoteVersion << app.m_updateAddress;
+        return false;
+    }
     // Read as far as it is a number: "3.0.1.4" counts as 3.
     const qint32 remote = LeadingInt(QString::fromLatin1(version));
     qCInfo(lcUpdate, "remote version %d, installed %d", remote, Version::getVersion());
@@ -64,8 +81,7 @@ bool StartUpdater(COraven3App& app, const UpdaterFailureUi& ui) {
     GetProgramFilePath(program, settings::kUpdaterProgram);
     // No program name in front: the address is the first value the updater reads, and a
     // missing one leaves it three values, which it refuses.
-    const QString commandLine =
-        QStringList{app.m_updateAddress, app.m_remoteVersion, kGameName, kGameTag}.join(u' ');
+    const QString commandLine = UpdaterValues(app).join(u' ');
     StartedProcess updater;
     if (program.isEmpty()) {
         updater.errorCode = ENOENT;
@@ -73,7 +89,9 @@ bool StartUpdater(COraven3App& app, const UpdaterFailureUi& ui) {
         // Cut, the line would hand the updater another address or version than published.
         updater.errorCode = E2BIG;
     } else {
-        updater = startDetachedProcess(program, commandLine, ProcessPriority::Idle);
+        // At normal priority, not idle: the launcher the updater starts when done, and every
+        // page process of it, would inherit anything lower, and no process can raise it again.
+        updater = startDetachedProcess(program, commandLine, ProcessPriority::Normal);
     }
     if (updater.ok()) {
         qCInfo(lcUpdate) << "updater started:" << commandLine;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -13,8 +14,14 @@ class COraven3App;
 bool FetchRemoteConfig(COraven3App& app, QByteArray& version);
 inline constexpr qsizetype kRemoteVersionBytes = 64;
 
-// True when the publisher names a version above the installed one.
+// True when the publisher names a version above the installed one, in a configuration whose
+// values reach the updater whole.
 bool CheckForUpdate(COraven3App& app);
+
+// The updater gets its values as one line that is split again at blanks and quotes. True when
+// each comes back as itself: a blank or a quote in one arrives as other or more values, which the
+// updater refuses only after the launcher has ended, leaving the player with nothing running.
+bool ReachesTheUpdaterWhole(const QStringList& values);
 
 // How a failed start of the updater is put to the player.
 struct UpdaterFailureUi {

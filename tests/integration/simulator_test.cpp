@@ -305,7 +305,9 @@ TEST(SimulatorContent, ServesThePublishersFilesAsHtmlUnlessTheirExtensionSaysOth
         {kCommunity, "/webgame/home/api-wd-func-getTipsInfo-app-vek", "text/html", R"("show":"1"})"},
         {kCommunity, "/images/feed-button.png", "image/png", "\x89PNG\r\n"},
         {kCommunity, "/images/feed-tips.png", "image/png", "\x89PNG\r\n"},
-        {kClient, "/update/Configvek.htm", "text/html", "[VerKey]\r\nvekVer=3013\r\n"},
+        // The installed version, so that only a rule offers an update.
+        {kClient, "/update/Configvek.htm", "text/html",
+         "[VerKey]\r\nvekVer=" + QByteArray::number(build_settings::installedVersion) + "\r\n"},
     };
     for (const PageCase& c : cases) {
         SCOPED_TRACE((c.host + c.target).toStdString());

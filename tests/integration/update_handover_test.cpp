@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,7 +23,7 @@ const QString kConfigPath = "/update/Configvek.htm";
 const QString kPackage = "http://127.0.0.1:18401/update/vek-next.zip";
 
 // A program folder of its own in the temporary home, whose "Update" is a stand-in that writes
-// the number of its arguments and each one on a line; and a stand-in for the player's browser
+// the number of its arguments, each one on a line, and its niceness; and a stand-in for the player's browser
 // first on PATH, writing the address it was given.
 class UpdateHandOver : public testing::Test {
 protected:
@@ -32,8 +34,9 @@ protected:
             ASSERT_TRUE(
                 QFile::copy(QStringLiteral(VEK_PROGRAM_FOLDER "/") + file, programFolder() + '/' + file));
         }
-        ASSERT_TRUE(WriteScript(programFolder() + "/Update",
-                                "printf '%s\\n' \"$#\" \"$@\" > '" + updaterRecord().toUtf8() + "'\n"));
+        ASSERT_TRUE(WriteScript(
+            programFolder() + "/Update",
+            "printf '%s\\n' \"$#\" \"$@\" \"nice $(nice)\" > '" + updaterRecord().toUtf8() + "'\n"));
         ASSERT_TRUE(m_browser.ready());
         ASSERT_TRUE(m_simulator.start());
     }
@@ -81,6 +84,8 @@ protected:
     StandInBrowser m_browser{m_home.filePath("browser")};
     SimulatorProcess m_simulator;
     const QString m_newer = QString::number(Version::getVersion() + 1);
+    // What the stand-in records of a process at this test's own niceness.
+    const QString m_ownNiceness = QStringLiteral("nice %1\n").arg(::getpriority(PRIO_PROCESS, 0));
 };
 
 TEST_F(UpdateHandOver, NewerVersionStartsTheUpdaterWithFourValuesAndEnds) {
@@ -90,7 +95,9 @@ TEST_F(UpdateHandOver, NewerVersionStartsTheUpdaterWithFourValuesAndEnds) {
         QFile::remove(updaterRecord());
         const auto launcher = startLauncher(arguments);
         EXPECT_TRUE(launcher->exitsCleanly(20000)) << arguments.join(' ').toStdString();
-        EXPECT_EQ(AwaitRecord(updaterRecord()), "4\n" + kPackage + "\n" + m_newer + "\nVektra\nvek\n");
+        // At normal priority: the launcher it starts when done would inherit anything lower.
+        EXPECT_EQ(AwaitRecord(updaterRecord()),
+                  "4\n" + kPackage + "\n" + m_newer + "\nVektra\nvek\n" + m_ownNiceness);
         EXPECT_FALSE(launcher->diagnostics().contains("feed link shown"));
         EXPECT_FALSE(QFile::exists(programFolder() + "/Configvek.htm"));
     }
@@ -109,8 +116,35 @@ TEST_F(UpdateHandOver, MissingAddressLeavesTheUpdaterThreeValues) {
     advertise(m_newer, {});
     const auto launcher = startLauncher();
     EXPECT_TRUE(launcher->exitsCleanly(20000));
-    EXPECT_EQ(AwaitRecord(updaterRecord()), "3\n" + m_newer + "\nVektra\nvek\n");
+    EXPECT_EQ(AwaitRecord(updaterRecord()), "3\n" + m_newer + "\nVektra\nvek\n" + m_ownNiceness);
 }
+
+// A blank or a quote in a published value would reach the updater as more or other values,
+// which it refuses only once the launcher has ended.
+struct SplittingCase {
+    const char* name;
+    QString versionTail;  // after the newer version
+    QString address;
+};
+
+class UpdateHandOverRefused : public UpdateHandOver, public testing::WithParamInterface<SplittingCase> {};
+
+TEST_P(UpdateHandOverRefused, ValuesThatWouldSplitOpenTheMainWindowInstead) {
+    advertise(m_newer + GetParam().versionTail, GetParam().address);
+    const auto launcher = startLauncher();
+    EXPECT_TRUE(opensTheMainWindowWithBothLinks(*launcher));
+    EXPECT_FALSE(launcher->diagnostic("remote configuration refused", 0).isEmpty())
+        << launcher->diagnostics().toStdString();
+    EXPECT_EQ(configRequests(), 1);
+    EXPECT_FALSE(QFile::exists(updaterRecord()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, UpdateHandOverRefused,
+    testing::Values(SplittingCase{"BlankInVersion", " beta", kPackage},
+                    SplittingCase{"BlankInAddress", "", "http://127.0.0.1:18401/update/vek next.zip"},
+                    SplittingCase{"QuoteInVersion", "\"", kPackage}),
+    [](const testing::TestParamInfo<SplittingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateHandOver, OlderVersionOpensTheMainWindowWithBothFeedLinks) {
     advertise(QString::number(Version::getVersion() - 1), kPackage);

@@ -1,11 +1,14 @@
 #include "platform/profile.h"
 
 #include "TempHome.h"
+#include "WriterProcesses.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +254,38 @@ TEST_F(ProfileFileTest, EveryCallRereadsTheFile) {
     EXPECT_EQ(profile::readString(ini, u"S", u"k1", u"d", 16), u"x"_s);
     ASSERT_TRUE(profile::writeString(ini, u"S", u"k3", u"3"));
     EXPECT_EQ(home.readFile("vek.ini"), "[S]\r\nk1=x\r\nk3=3\r\n"_ba);
+}
+
+// Four launcher processes writing at once, two to each section, each its own keys.
+TEST_F(ProfileFileTest, WritersInOtherProcessesKeepEveryKey) {
+    constexpr int kWriters = 4;
+    constexpr int kKeysEach = 50;
+    const auto section = [](int writer) { return QStringLiteral("Section%1").arg(writer % 2); };
+    const auto key = [](int writer, int key) { return QStringLiteral("w%1k%2").arg(writer).arg(key); };
+    ASSERT_TRUE(RunWriterProcesses(kWriters, kKeysEach, [&](int writer, int number) {
+        return profile::writeString(ini, section(writer), key(writer, number), QString::number(number));
+    }));
+
+    QStringList lost;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        for (int number = 0; number < kKeysEach; ++number) {
+            if (profile::readString(ini, section(writer), key(writer, number), u"lost", 16) !=
+                QString::number(number)) {
+                lost << key(writer, number);
+            }
+        }
+    }
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << kWriters * kKeysEach
+                                << " keys lost: " << lost.join(' ').toStdString();
+}
+
+TEST_F(ProfileFileTest, ALinkInPlaceOfTheLockFileIsNotFollowed) {
+    const QByteArray before = "[S]\r\nk=v\r\n"_ba;
+    home.writeFile("vek.ini", before);
+    ASSERT_TRUE(QFile::link(home.filePath("elsewhere"), ini + ".lock"));
+    EXPECT_FALSE(profile::writeString(ini, u"S", u"k", u"new"));
+    EXPECT_EQ(home.readFile("vek.ini"), before);
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("elsewhere")));
 }
 
 }  // namespace

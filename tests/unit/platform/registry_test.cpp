@@ -1,8 +1,14 @@
 #include "platform/registry.h"
 
 #include "TempHome.h"
+#include "WriterProcesses.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -172,15 +178,27 @@ TEST_P(RegistryDamagedFile, ReadsAsAbsentAndCanBeWrittenAgain) {
     ASSERT_TRUE(registry.setString("Software\\Vantor", "New", "written"));
     EXPECT_EQ(registry.value("Software\\Vantor", "New"), text("written"));
     EXPECT_EQ(Registry(RegistryRoot::CurrentUser).value("Software\\Vantor", "New"), text("written"));
+
+    // What the write did not understand it still carries, entry by entry.
+    const QJsonObject before = QJsonDocument::fromJson(GetParam().content).object();
+    const QJsonObject after = QJsonDocument::fromJson(home.readFile(kUserFile)).object();
+    for (auto key = before.begin(); key != before.end(); ++key) {
+        if (!key.value().isObject()) {
+            EXPECT_EQ(after.value(key.key()), key.value()) << key.key().toStdString();
+            continue;
+        }
+        const QJsonObject values = key.value().toObject();
+        for (auto value = values.begin(); value != values.end(); ++value) {
+            EXPECT_EQ(after.value(key.key()).toObject().value(value.key()), value.value())
+                << key.key().toStdString() << " " << value.key().toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RegistryDamagedFile,
     testing::Values(
-        DamagedCase{"Empty", ""}, DamagedCase{"Garbage", QByteArray("\xff\xfe\0{{{ not json", 18)},
-        DamagedCase{"Truncated", R"({"Software\\Vantor": {"Kept": {"type": "REG_SZ", "da)"},
-        DamagedCase{"NotAnObject", R"([{"Software\\Vantor": {}}])"},
-        DamagedCase{"KeyNotAnObject", R"({"Software\\Bad": 5})"},
+        DamagedCase{"Empty", ""}, DamagedCase{"KeyNotAnObject", R"({"Software\\Bad": 5})"},
         DamagedCase{"ValueNotAnObject", R"({"Software\\Vantor": {"Kept": "text"}})"},
         DamagedCase{"UnknownType", R"({"Software\\Vantor": {"Kept": {"type": "REG_BINARY", "data": "00"}}})"},
         DamagedCase{"StringAsNumber", R"({"Software\\Vantor": {"Kept": {"type": "REG_SZ", "data": 5}}})"},
@@ -191,6 +209,62 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"DwordFraction",
                     R"({"Software\\Vantor": {"Kept": {"type": "REG_DWORD", "data": 1.5}}})"}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+class RegistryUnparsedFile : public testing::TestWithParam<DamagedCase> {
+protected:
+    TempHome home;
+};
+
+// A file that does not parse may still hold the player's keys; rewritten, it would hold only the
+// new one.
+TEST_P(RegistryUnparsedFile, ReadsAsAbsentAndIsNeverWrittenOver) {
+    const QByteArray content = GetParam().content;
+    home.writeFile(kUserFile, content);
+    Registry registry(RegistryRoot::CurrentUser);
+
+    EXPECT_EQ(registry.value("Software\\Vantor", "Kept"), std::nullopt);
+    EXPECT_FALSE(registry.keyExists("Software\\Vantor"));
+    EXPECT_FALSE(registry.setString("Software\\Vantor", "New", "written"));
+    EXPECT_FALSE(registry.setDword("Other", "Number", 1));
+    EXPECT_FALSE(registry.deleteTree("Software\\Vantor"));
+    EXPECT_EQ(home.readFile(kUserFile), content);
+    EXPECT_EQ(QDir(QFileInfo(home.filePath(kUserFile)).path()).entryList(QDir::Files),
+              QStringList({"HKCU", "HKCU.lock"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RegistryUnparsedFile,
+    testing::Values(DamagedCase{"Garbage", QByteArray("\xff\xfe\0{{{ not json", 18)},
+                    DamagedCase{"Truncated", R"({"Software\\Vantor": {"Kept": {"type": "REG_SZ", "da)"},
+                    DamagedCase{"NotAnObject", R"([{"Software\\Vantor": {}}])"}, DamagedCase{"Number", "5"},
+                    DamagedCase{"BlanksOnly", " \r\n"},
+                    DamagedCase{
+                        "TextAfterTheObject",
+                        R"({"Software\\Vantor": {"Kept": {"type": "REG_SZ", "data": "x"}}} and more)"}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+// Four processes writing at once, two to each key, each its own values.
+TEST_F(RegistryTest, WritersInOtherProcessesKeepEveryValue) {
+    constexpr int kWriters = 4;
+    constexpr int kValuesEach = 50;
+    const auto key = [](int writer) { return QStringLiteral("Software\\Vantor\\Writer%1").arg(writer % 2); };
+    const auto name = [](int writer, int value) { return QStringLiteral("w%1v%2").arg(writer).arg(value); };
+    ASSERT_TRUE(RunWriterProcesses(kWriters, kValuesEach, [&](int writer, int value) {
+        return Registry(RegistryRoot::CurrentUser).setDword(key(writer), name(writer, value), quint32(value));
+    }));
+
+    const Registry registry(RegistryRoot::CurrentUser);
+    QStringList lost;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        for (int value = 0; value < kValuesEach; ++value) {
+            if (registry.value(key(writer), name(writer, value)) != dword(quint32(value))) {
+                lost << name(writer, value);
+            }
+        }
+    }
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << kWriters * kValuesEach
+                                << " values lost: " << lost.join(' ').toStdString();
+}
 
 struct UnwritableCase {
     const char* name;

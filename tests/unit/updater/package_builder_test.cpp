@@ -84,19 +84,19 @@ protected:
     QTemporaryDir m_dir;
     const QString m_old = m_dir.filePath(u"old"_s);
     const QString m_new = m_dir.filePath(u"new"_s);
-    const QString m_package = m_dir.filePath(u"vek-3014.zip"_s);
+    const QString m_package = m_dir.filePath(u"vek-30001004.zip"_s);
     const QString m_signature = m_package + u".sig"_s;
 };
 
 TEST_F(PackageBuilderTest, PacksWhatChangedListsEverythingAndSigns) {
     writeFile(m_old, u"vek"_s, "launcher", kRunnable);
     writeFile(m_old, u"Update"_s, "updater", kRunnable);
-    writeFile(m_old, u"libOstrel.so"_s, "3013", kRunnable);
+    writeFile(m_old, u"libOstrel.so"_s, "30001003", kRunnable);
     writeFile(m_old, u"skin/updater/bar.png"_s, "old bar");
     writeFile(m_old, u"readme.txt"_s, "gone");
     writeFile(m_new, u"vek"_s, "launcher", kRunnable);
     writeFile(m_new, u"Update"_s, "updater", kRunnable);
-    writeFile(m_new, u"libOstrel.so"_s, "3014", kRunnable);
+    writeFile(m_new, u"libOstrel.so"_s, "30001004", kRunnable);
     writeFile(m_new, u"skin/updater/bar.png"_s, "new bar");
     writeFile(m_new, u"资料/说明.txt"_s, "新");
 
@@ -107,8 +107,8 @@ TEST_F(PackageBuilderTest, PacksWhatChangedListsEverythingAndSigns) {
     EXPECT_EQ(result.listedFiles, 5);
     EXPECT_EQ(result.deletedFiles, 1);
     // Every listed file, unchanged ones too, in the players' code page with CRLF.
-    const QByteArray updateList = "Update," + md5("updater") + "\r\n" +     //
-                                  "libOstrel.so," + md5("3014") + "\r\n" +  //
+    const QByteArray updateList = "Update," + md5("updater") + "\r\n" +         //
+                                  "libOstrel.so," + md5("30001004") + "\r\n" +  //
                                   "skin\\updater\\bar.png," + md5("new bar") + "\r\n" + "vek," +
                                   md5("launcher") + "\r\n" +  //
                                   "\xd7\xca\xc1\xcf\\\xcb\xb5\xc3\xf7.txt," + md5("新") + "\r\n";
@@ -116,7 +116,7 @@ TEST_F(PackageBuilderTest, PacksWhatChangedListsEverythingAndSigns) {
         {u"skin\\"_s, 0, kMsDosDirectory, {}},
         {u"skin\\updater\\"_s, 0, kMsDosDirectory, {}},
         {u"资料\\"_s, 0, kMsDosDirectory, {}},
-        {u"libOstrel.so"_s, 3, kUnixRunnable, "3014"},
+        {u"libOstrel.so"_s, 3, kUnixRunnable, "30001004"},
         {u"skin\\updater\\bar.png"_s, 3, kUnixPlain, "new bar"},
         {u"资料\\说明.txt"_s, 3, kUnixPlain, "新"},
         {u"updatelst.htm"_s, 3, kUnixPlain, updateList},
@@ -129,7 +129,7 @@ TEST_F(PackageBuilderTest, PacksWhatChangedListsEverythingAndSigns) {
 
 TEST_F(PackageBuilderTest, WithoutAnOldFolderPacksEveryFile) {
     writeFile(m_new, u"vek"_s, "launcher", kRunnable);
-    writeFile(m_new, u"libOstrel.so"_s, "3014", kRunnable);
+    writeFile(m_new, u"libOstrel.so"_s, "30001004", kRunnable);
     PackageRequest everything = request();
     everything.oldFolder.clear();
     everything.deleteMissing = false;
@@ -138,10 +138,10 @@ TEST_F(PackageBuilderTest, WithoutAnOldFolderPacksEveryFile) {
 
     ASSERT_EQ(result.status, PackageStatus::Built) << qPrintable(result.reason);
     const QList<Entry> expected = {
-        {u"libOstrel.so"_s, 3, kUnixRunnable, "3014"},
+        {u"libOstrel.so"_s, 3, kUnixRunnable, "30001004"},
         {u"vek"_s, 3, kUnixRunnable, "launcher"},
         {u"updatelst.htm"_s, 3, kUnixPlain,
-         "libOstrel.so," + md5("3014") + "\r\nvek," + md5("launcher") + "\r\n"},
+         "libOstrel.so," + md5("30001004") + "\r\nvek," + md5("launcher") + "\r\n"},
     };
     EXPECT_EQ(entriesOf(m_package), expected);
     EXPECT_TRUE(VerifyPackageSignature(m_package, m_signature, keys().publicKeyHex));
@@ -266,12 +266,12 @@ class PackageEntryMissing : public PackageBuilderTest,
 // The package holds only libOstrel.so; "vek" is listed as unchanged from the folder it was made against.
 TEST_P(PackageEntryMissing, ListedFilesArePackedOrUnchanged) {
     writeFile(m_old, u"vek"_s, "launcher");
-    writeFile(m_old, u"libOstrel.so"_s, "3013");
+    writeFile(m_old, u"libOstrel.so"_s, "30001003");
     writeFile(m_new, u"vek"_s, "launcher");
-    writeFile(m_new, u"libOstrel.so"_s, "3014");
+    writeFile(m_new, u"libOstrel.so"_s, "30001004");
     ASSERT_EQ(BuildPackage(request()).status, PackageStatus::Built);
     const QString against = m_dir.filePath(u"against"_s);
-    writeFile(against, u"libOstrel.so"_s, "3013");
+    writeFile(against, u"libOstrel.so"_s, "30001003");
     if (GetParam().oldVek) {
         writeFile(against, u"vek"_s, *GetParam().oldVek);
     }
