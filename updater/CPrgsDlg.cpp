@@ -5,9 +5,11 @@
 #include "Install.h"
 #include "PackageDownload.h"
 #include "SkinImage.h"
+#include "UpdateFailureBox.h"
 #include "platform/DialogResult.h"
 #include "platform/folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -42,12 +44,16 @@ CPrgsDlg::~CPrgsDlg() {
     if (m_downloadThread.joinable()) {
         m_downloadThread.join();
     }
+    // Nothing of the download outlives the updater, not even after a cancel: every run starts afresh.
+    RemovePackage();
 }
 
 void CPrgsDlg::SetParams(const QString& url, const QString& version, const QString& displayName,
                          const QString& tag) {
     m_url = url;
-    m_zipPath = PreparePackagePath(tag, version);
+    const PackageLocation location = PreparePackagePath(tag, version);
+    m_zipPath = location.zipPath;
+    m_temporaryFolder = location.temporaryFolder;
     m_displayName = displayName;
     m_tag = tag;
 }
@@ -83,11 +89,28 @@ void CPrgsDlg::OnInstallProgress(int position, int phase) {
 
 void CPrgsDlg::reject() {
     int phase = kDownloading;
-    if (!m_phase.compare_exchange_strong(phase, kCancelled) && phase == kInstalling) {
+    if (!m_phase.compare_exchange_strong(phase, kCancelled)) {
         return;
     }
     m_cancelled = true;
     CDlgEx::reject();
+}
+
+void CPrgsDlg::OnFailed() {
+    RemovePackage();
+    ShowUpdateFailure(this);
+    done(kFailed);
+}
+
+void CPrgsDlg::RemovePackage() const {
+    if (m_zipPath.isEmpty()) {
+        return;
+    }
+    QFile::remove(m_zipPath);
+    QFile::remove(m_zipPath + QStringLiteral(".sig"));
+    if (!m_temporaryFolder.isEmpty()) {
+        QDir().rmdir(m_temporaryFolder);
+    }
 }
 
 void CPrgsDlg::downloadThread() {
@@ -103,16 +126,14 @@ void CPrgsDlg::downloadThread() {
 
 void CPrgsDlg::installThread() {
     m_downloadThread.join();
-    if (!m_downloaded) {
-        if (!m_cancelled) {
-            QMetaObject::invokeMethod(
-                this, [this] { done(IDCANCEL); }, Qt::QueuedConnection);
-        }
-        return;
-    }
     // A cancel that came first wins; one that comes later is ignored.
     int phase = kDownloading;
-    if (!m_phase.compare_exchange_strong(phase, kInstalling)) {
+    if (!m_phase.compare_exchange_strong(phase, m_downloaded ? kInstalling : kFinished)) {
+        return;
+    }
+    if (!m_downloaded) {
+        QMetaObject::invokeMethod(
+            this, [this] { OnFailed(); }, Qt::QueuedConnection);
         return;
     }
     InstallContext context;
@@ -127,19 +148,17 @@ void CPrgsDlg::installThread() {
             this, [this, position] { OnInstallProgress(position, kInstallPhase); }, Qt::QueuedConnection);
     };
     const bool installed = Install(context, m_updateList);
-    QFile::remove(context.packagePath);
-    QFile::remove(context.signaturePath);
+    RemovePackage();
+    m_phase = kFinished;
     QMetaObject::invokeMethod(
         this,
         [this, installed] {
-            m_phase = kFinished;
             if (installed) {
                 done(IDOK);
                 return;
             }
             SetTitle(m_displayName + QStringLiteral(", 文件替换失败！"));
-            // Nothing was left half replaced, so the player may close the window now.
-            closeButton()->setEnabled(true);
+            OnFailed();
         },
         Qt::QueuedConnection);
 }

@@ -12,27 +12,34 @@
 
 // The updater's only window: the game's name and the phase in its caption, a close button and
 // a progress bar. It downloads the package on one thread and installs it on another; it ends
-// with IDOK only after a successful install, and with IDCANCEL after a failed download or a
-// cancel. A failed install keeps it open with the failure in its title.
+// with IDOK only after a successful install, with IDCANCEL after a cancel, and with kFailed
+// after a failed download, check or install, once the player has been told in a message box.
+// The package never outlives it.
 class CPrgsDlg : public CDlgEx {
     Q_OBJECT
 public:
+    // The result after a failure the player has been told of (IDABORT's number).
+    static constexpr int kFailed = 3;
+
     explicit CPrgsDlg(QWidget* parent = nullptr);
-    // Waits for the worker threads, which a cancel has told to stop.
+    // Waits for the worker threads, which a cancel has told to stop, and removes the package.
     ~CPrgsDlg() override;
 
     // The package address and version, the game's display name and tag; prepares the folders.
     void SetParams(const QString& url, const QString& version, const QString& displayName,
                    const QString& tag);
 
-    // Cancelling: allowed while downloading; ignored while files are being replaced, so none is
-    // ever left half replaced.
+    // Cancelling: allowed while downloading; ignored once files are being replaced, so none is
+    // ever left half replaced, and once the outcome is known.
     void reject() override;
 
     QIcon m_hIcon;
     CImgProgress m_progress;
     QString m_url;
     QString m_zipPath;
+    // The private temporary folder holding the package when the game's own could not; empty
+    // otherwise.
+    QString m_temporaryFolder;
     QString m_displayName;
     QString m_tag;
     QStringList m_updateList;
@@ -46,6 +53,9 @@ private:
     void OnInstallProgress(int position, int phase);
     void downloadThread();
     void installThread();
+    // On the UI thread, after a failure: says so, then ends the dialog with kFailed.
+    void OnFailed();
+    void RemovePackage() const;
 
     std::thread m_downloadThread;
     std::thread m_installThread;

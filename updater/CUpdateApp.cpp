@@ -1,7 +1,6 @@
 #include "CUpdateApp.h"
 
 #include "CPrgsDlg.h"
-#include "UpdaterArguments.h"
 #include "platform/DialogResult.h"
 #include "platform/InstanceGuard.h"
 #include "platform/folders.h"
@@ -20,27 +19,38 @@ bool CUpdateApp::InitInstance(int& argc, char** argv) {
         qCInfo(lcUpdater) << "not the launcher's hand-over:" << m_arguments.mid(1);
         return false;
     }
-    const InstanceGuard guard(QStringLiteral("SingleVantor") + values->tag);
-    if (!guard.held()) {
-        qCInfo(lcUpdater) << "another updater for" << values->tag << "is running";
+    const QString launcher = folders::programFile().section(u'/', 0, -2) + u'/' + values->tag;
+    const std::optional<int> result = RunUpdate(*values, launcher, argc, argv);
+    if (!result) {
         return false;
+    }
+    qCInfo(lcUpdater, "progress dialog ended with %d", *result);
+    // After a failure too: the updater has ended the launcher, and the player must not be left
+    // with nothing. Only now, with the guard let go, since the launcher may hand over to a new
+    // updater at once; at normal priority, since the launcher and its engine keep it.
+    if (*result == IDOK || *result == CPrgsDlg::kFailed) {
+        const StartedProcess restarted = startDetachedProcess(launcher, {}, ProcessPriority::Normal);
+        qCInfo(lcUpdater, "launcher restarted: %s", restarted.ok() ? "yes" : "no");
+    }
+    return false;
+}
+
+std::optional<int> CUpdateApp::RunUpdate(const UpdaterArguments& values, const QString& launcher, int& argc,
+                                         char** argv) {
+    const InstanceGuard guard(QStringLiteral("SingleVantor") + values.tag);
+    if (!guard.held()) {
+        qCInfo(lcUpdater) << "another updater for" << values.tag << "is running";
+        return std::nullopt;
     }
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
 
-    const QString launcher = folders::programFile().section(u'/', 0, -2) + u'/' + values->tag;
     for (const qint64 pid : processesRunningImage(launcher)) {
         qCInfo(lcUpdater, "ending the launcher %lld", static_cast<long long>(pid));
         terminateProcess(pid);
     }
 
     CPrgsDlg dialog;
-    dialog.SetParams(values->url, values->version, values->displayName, values->tag);
-    const int result = dialog.exec();
-    qCInfo(lcUpdater, "progress dialog ended with %d", result);
-    if (result == IDOK) {
-        const StartedProcess restarted = startDetachedProcess(launcher, {}, ProcessPriority::Idle);
-        qCInfo(lcUpdater, "launcher restarted: %s", restarted.ok() ? "yes" : "no");
-    }
-    return false;
+    dialog.SetParams(values.url, values.version, values.displayName, values.tag);
+    return dialog.exec();
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "UpdaterArguments.h"
+
 #include <QStringList>
 
+#include <optional>
+
 // The updater's start-up: takes the launcher's four values, makes sure it runs once per game,
-// ends the running launcher, runs the progress dialog and, after a successful install, starts
-// the launcher again.
+// ends the running launcher, runs the progress dialog and, after an install or a failure it
+// has reported, starts the launcher again.
 class CUpdateApp {
 public:
     explicit CUpdateApp(QStringList arguments);
@@ -13,5 +17,10 @@ public:
     bool InitInstance(int& argc, char** argv);
 
 private:
+    // Everything up to the progress dialog's end, while this updater holds its guard; the
+    // dialog's result, or nothing when another updater for the game is running.
+    std::optional<int> RunUpdate(const UpdaterArguments& values, const QString& launcher, int& argc,
+                                 char** argv);
+
     QStringList m_arguments;
 };

@@ -1,3 +1,4 @@
+#include "GameWindows.h"
 #include "PackageBuilder.h"
 #include "Signing.h"
 #include "SimulatorProcess.h"
@@ -11,6 +12,11 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -34,9 +40,17 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A launcher that says which version it is and how it was started.
+// A launcher that says which version it is and how it was started: with how many arguments,
+// at which niceness.
 QByteArray standInLauncher(const QByteArray& version, const QString& record) {
-    return "#!/bin/sh\n# " + version + "\necho \"" + version + " $#\" > '" + record.toUtf8() + "'\n";
+    return "#!/bin/sh\n# " + version + "\necho \"" + version + " $# nice $(nice)\" > '" + record.toUtf8() +
+           "'\n";
+}
+
+// What the stand-in records when started without arguments at this process's own niceness,
+// which the updater started here runs at too.
+std::string startRecord(const QByteArray& version) {
+    return version.toStdString() + " 0 nice " + std::to_string(::getpriority(PRIO_PROCESS, 0)) + '\n';
 }
 
 // The updater from the build, copied into a program folder of the temporary home with the old
@@ -90,6 +104,10 @@ protected:
         ASSERT_TRUE(updater.waitForStarted());
     }
 
+    QString packagePath() const {
+        return m_home.filePath("Documents/VantorKestrel/vek/Update/vek_Upd_3014.zip");
+    }
+
     bool programFolderHolds(const QByteArray& version) const {
         return readFile(programFile("vek")) == standInLauncher(version, restartRecord()) &&
                readFile(programFile("libOstrel.so")) == "version library " + version &&
@@ -107,23 +125,87 @@ TEST_F(Updater, InstallsASignedPackageAndRestartsTheNewLauncherWithoutArguments)
     ASSERT_TRUE(updater.waitForFinished(30000)) << updater.readAll().toStdString();
     EXPECT_EQ(updater.exitCode(), 0);
     EXPECT_TRUE(programFolderHolds("new")) << updater.readAll().toStdString();
-    EXPECT_EQ(AwaitRecord(restartRecord()), "new 0\n");
-    EXPECT_FALSE(QFile::exists(m_home.filePath("Documents/VantorKestrel/vek/Update/vek_Upd_3014.zip")));
+    // Not idle: the launcher and its engine processes keep the priority they are started with.
+    EXPECT_EQ(AwaitRecord(restartRecord()).toStdString(), startRecord("new"));
+    EXPECT_FALSE(QFile::exists(packagePath()));
     EXPECT_FALSE(QDir(programFile("updateTemp")).exists());
 }
 
-TEST_F(Updater, PackageSignedWithAnotherKeyChangesNothing) {
+TEST_F(Updater, PackageSignedWithAnotherKeyChangesNothingAndTheOldLauncherStartsAgain) {
     publish(GenerateSigningKeyPair().privateKeyHex);
     QProcess updater;
     startUpdater(updater, {kPackageAddress, "3014", "Vektra", "vek"});
-    // The dialog stays open with the failure in its title.
+    // The failure shows in the title, and a box says so.
     const auto dialog = waitForWindow(u"Vektra, 文件替换失败！"_s, 30000);
     EXPECT_TRUE(dialog) << updater.readAll().toStdString();
+    EXPECT_FALSE(QFile::exists(restartRecord())) << "the player is told first";
+    ASSERT_TRUE(answerMessageBox({}, BoxButton::Only));
+    ASSERT_TRUE(updater.waitForFinished(10000));
+    EXPECT_TRUE(updater.readAll().contains("progress dialog ended with 3"));
     EXPECT_TRUE(programFolderHolds("old"));
     EXPECT_FALSE(QDir(programFile("updateTemp")).exists());
-    updater.kill();
-    updater.waitForFinished();
+    EXPECT_EQ(AwaitRecord(restartRecord()).toStdString(), startRecord("old"));
+    EXPECT_FALSE(QFile::exists(packagePath()));
+}
+
+struct FailureCase {
+    const char* name;
+    QString mode;  // the simulator's, for the package
+};
+
+void PrintTo(const FailureCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class UpdaterDownloadFailure : public Updater, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(UpdaterDownloadFailure, SaysSoAndStartsTheInstalledLauncherAgain) {
+    publish(demoKey());
+    m_simulator.setBehaviour("client", "/update/vek-next.zip", GetParam().mode);
+    QProcess updater;
+    startUpdater(updater, {kPackageAddress, "3014", "Vektra", "vek"});
+    ASSERT_TRUE(answerMessageBox({}, BoxButton::Only)) << updater.readAll().toStdString();
+    ASSERT_TRUE(updater.waitForFinished(10000));
+    EXPECT_TRUE(updater.readAll().contains("progress dialog ended with 3"));
+    EXPECT_EQ(AwaitRecord(restartRecord()).toStdString(), startRecord("old"));
+    EXPECT_TRUE(programFolderHolds("old"));
+    EXPECT_TRUE(QDir(packagePath().section('/', 0, -2)).isEmpty()) << "no partial package is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UpdaterDownloadFailure,
+                         testing::Values(FailureCase{"NotFound", u"404"_s},
+                                         FailureCase{"CutShort", u"short"_s},
+                                         FailureCase{"Chunked", u"chunked"_s}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Updater, CancelReachesADrippingSignature) {
+    publish(demoKey());
+    // Eight bytes every ten seconds.
+    m_simulator.setBehaviour("client", "/update/vek-next.zip.sig", "slow", {}, 10000);
+    QProcess updater;
+    startUpdater(updater, {kPackageAddress, "3014", "Vektra", "vek"});
+    const auto dialog = waitForWindow(u"Vektra, 微端版本下载中..."_s, 15000);
+    ASSERT_TRUE(dialog);
+    const auto signatureAsked = [&] {
+        for (const SimulatorRequest& request : m_simulator.requests()) {
+            if (request.path == u"/update/vek-next.zip.sig"_s) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int i = 0; i < 100 && !signatureAsked(); ++i) {
+        QThread::msleep(100);
+    }
+    ASSERT_TRUE(signatureAsked());
+    ASSERT_TRUE(clickInWindow(*dialog, {dialog->geometry.width() - 16, 14}));
+    const auto clicked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(updater.waitForFinished(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(3));
+    EXPECT_TRUE(updater.readAll().contains("progress dialog ended with 2"));
+    EXPECT_TRUE(programFolderHolds("old"));
     EXPECT_FALSE(QFile::exists(restartRecord()));
+    EXPECT_FALSE(QFile::exists(packagePath()));
 }
 
 TEST_F(Updater, ClosingTheDialogWhileDownloadingEndsWithoutARestart) {
@@ -140,8 +222,8 @@ TEST_F(Updater, ClosingTheDialogWhileDownloadingEndsWithoutARestart) {
     EXPECT_TRUE(updater.readAll().contains("progress dialog ended with 2"));
     EXPECT_TRUE(programFolderHolds("old"));
     EXPECT_FALSE(QFile::exists(restartRecord()));
-    // What had arrived stays until the next run truncates it.
-    EXPECT_GT(QFile(m_home.filePath("Documents/VantorKestrel/vek/Update/vek_Upd_3014.zip")).size(), 0);
+    // Every run downloads afresh: what had arrived is of no use.
+    EXPECT_FALSE(QFile::exists(packagePath()));
 }
 
 TEST_F(Updater, EndsOnlyTheLaunchersOfItsOwnFolder) {
@@ -155,11 +237,12 @@ TEST_F(Updater, EndsOnlyTheLaunchersOfItsOwnFolder) {
     elsewhere.start(m_home.filePath("vek"), {"60"});
     ASSERT_TRUE(here.waitForStarted() && elsewhere.waitForStarted());
 
-    // No package is published: the download fails and the updater ends without restarting.
+    // No package is published: the download fails, and the updater says so.
     ASSERT_TRUE(QDir().mkpath(contentFolder() + "/client"));
     ASSERT_TRUE(m_simulator.start(contentFolder()));
     QProcess updater;
     startUpdater(updater, {kPackageAddress, "3014", "Vektra", "vek"});
+    ASSERT_TRUE(answerMessageBox({}, BoxButton::Only));
     ASSERT_TRUE(updater.waitForFinished(20000));
     EXPECT_TRUE(here.waitForFinished(5000));
     EXPECT_EQ(here.exitStatus(), QProcess::CrashExit);

@@ -11,8 +11,9 @@ public:
     EntryFile(const EntryFile&) = delete;
     EntryFile& operator=(const EntryFile&) = delete;
 
-    // Replaces the file at `relative` ("/"-separated) below `root` with an empty one; false
-    // when its folder is missing or the name is no file name.
+    // Replaces the file at `relative` ("/"-separated) below `root` with an empty one, making
+    // the folders above it that are missing; false when one of them cannot be made or reached,
+    // or the name is no file name.
     bool create(const QString& root, const QString& relative);
     bool write(const char* data, qsizetype size);
     // Gives the file its permission bits and closes it.

@@ -11,13 +11,14 @@
 
 namespace {
 
+// A NUL would end the name early: "..\0" would reach the file system as "..".
 bool IsPlainComponent(const QString& component) {
-    return component != u"." && component != u"..";
+    return component != u"." && component != u".." && !component.contains(QChar(0));
 }
 
-// The folder named by `components` below `root`, as an open descriptor; -1 when a component
-// is missing (and not to be made), not a folder, a symbolic link, or "..".
-int OpenFolder(const QString& root, const QStringList& components, bool make) {
+// The folder named by `components` below `root`, made where missing, as an open descriptor; -1
+// when a component cannot be made, is no folder, a symbolic link, "..", or holds a NUL.
+int OpenFolder(const QString& root, const QStringList& components) {
     int folder = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (const QString& component : components) {
         if (folder < 0) {
@@ -26,14 +27,12 @@ int OpenFolder(const QString& root, const QStringList& components, bool make) {
         if (component == u".") {
             continue;
         }
-        if (component == u"..") {
+        if (!IsPlainComponent(component)) {
             ::close(folder);
             return -1;
         }
         const QByteArray name = QFile::encodeName(component);
-        if (make) {
-            ::mkdirat(folder, name.constData(), 0755);
-        }
+        ::mkdirat(folder, name.constData(), 0755);
         const int next = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ::close(folder);
         folder = next;
@@ -55,7 +54,7 @@ bool EntryFile::create(const QString& root, const QString& relative) {
         return false;
     }
     const QByteArray leaf = QFile::encodeName(components.takeLast());
-    const int folder = OpenFolder(root, components, false);
+    const int folder = OpenFolder(root, components);
     if (folder < 0) {
         return false;
     }
@@ -93,7 +92,7 @@ bool EntryFile::close(unsigned mode) {
 }
 
 bool MakeEntryFolder(const QString& root, const QString& relative) {
-    const int folder = OpenFolder(root, relative.split(u'/', Qt::SkipEmptyParts), true);
+    const int folder = OpenFolder(root, relative.split(u'/', Qt::SkipEmptyParts));
     if (folder < 0) {
         return false;
     }

@@ -3,10 +3,9 @@
 #include "EntryFile.h"
 #include "PublisherPath.h"
 #include "ZipEntry.h"
+#include "ZipInMemory.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <unzip.h>
 
@@ -38,18 +37,12 @@ Unpacked UnpackFile(unzFile archive, const QString& folder, const QString& relat
 
 }  // namespace
 
-bool ExtractPackage(const QString& zipPath, const QString& folder, const std::function<void(int)>& progress) {
-    if (zipPath.isEmpty() || folder.isEmpty()) {
+bool ExtractPackage(QByteArrayView package, const QString& folder, const std::function<void(int)>& progress) {
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
         return false;
     }
-    const QFileInfo package(zipPath);
-    if (!package.exists() || package.isDir()) {
-        return false;
-    }
-    if (!QDir().mkpath(folder)) {
-        return false;
-    }
-    unzFile archive = unzOpen64(QFile::encodeName(zipPath).constData());
+    ZipInMemory bytes(package);
+    unzFile archive = bytes.open();
     if (!archive) {
         return false;
     }
@@ -65,11 +58,12 @@ bool ExtractPackage(const QString& zipPath, const QString& folder, const std::fu
         bool read = (i == 0 || unzGoToNextFile(archive) == UNZ_OK) &&
                     unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
         if (read) {
+            // The name's stored length, not its first NUL, says where it ends.
             stored.resize(qsizetype(info.size_filename));
             read = unzGetCurrentFileInfo64(archive, &info, stored.data(), uLong(stored.size()), nullptr, 0,
                                            nullptr, 0) == UNZ_OK;
         }
-        if (!read) {
+        if (!read || HasControlCharacter(stored)) {
             unzClose(archive);
             return false;
         }
@@ -78,7 +72,7 @@ bool ExtractPackage(const QString& zipPath, const QString& folder, const std::fu
             const QString relative = ToFileSystemPath(name);
             const unsigned version = unsigned(info.version);
             const unsigned external = unsigned(info.external_fa);
-            if (ZipEntryAttributes(version, external) == kAttributeDirectory) {
+            if (IsFolderEntry(name, ZipEntryAttributes(version, external))) {
                 MakeEntryFolder(folder, relative);
             } else if (UnpackFile(archive, folder, relative, ZipEntryMode(version, external)) ==
                        Unpacked::kFailed) {

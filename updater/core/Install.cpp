@@ -5,6 +5,7 @@
 #include "FileOperations.h"
 #include "FileReplacement.h"
 #include "InstallTarget.h"
+#include "PackageFile.h"
 #include "PackageSignature.h"
 #include "PublisherPath.h"
 #include "UpdateList.h"
@@ -58,10 +59,17 @@ void Report(const InstallContext& context, int position) {
 bool Install(const InstallContext& context, QStringList& queue) {
     queue.clear();
     const QString temporary = context.programFolder + "updateTemp/";
-    // Nothing of a package that is not the publisher's is unpacked.
-    if (!VerifyPackageSignature(context.packagePath, context.signaturePath, context.publicKeyHex)) {
+    // Each file is read once: the bytes checked are the bytes unpacked, whatever happens to the
+    // files afterwards. Nothing of a package that is not the publisher's is unpacked.
+    const std::optional<QByteArray> package = ReadPackageFile(context.packagePath, kLargestPackageBytes);
+    const std::optional<QByteArray> signature =
+        ReadPackageFile(context.signaturePath, kPackageSignatureBytes + 1);
+    if (!package || !signature || !VerifySignedPackage(*package, *signature, context.publicKeyHex)) {
         RemoveTree(temporary);
         return false;
+    }
+    if (context.verified) {
+        context.verified();
     }
     if (!QDir().mkpath(temporary)) {
         return false;
@@ -71,7 +79,7 @@ bool Install(const InstallContext& context, QStringList& queue) {
     const QString deleteList = temporary + "deletelst.htm";
     QFile::remove(updateList);
     QFile::remove(deleteList);
-    if (!ExtractPackage(context.packagePath, temporary, context.progress) ||
+    if (!ExtractPackage(*package, temporary, context.progress) ||
         !ParseUpdateList(updateList, context.programFolder, temporary, queue)) {
         RemoveTree(temporary);
         return false;

@@ -7,7 +7,7 @@
 
 // Everything one install needs to know, so that tests can point it at folders of their own.
 struct InstallContext {
-    // The downloaded zip package and its detached Ed25519 signature (64 raw bytes).
+    // The downloaded zip package and its detached Ed25519 signature (64 raw bytes), each read once.
     QString packagePath;
     QString signaturePath;
     // The raw 32-byte public key packages must be signed with, as 64 hexadecimal digits.
@@ -19,6 +19,9 @@ struct InstallContext {
     QString system32Folder;
     // Install-phase progress, 0 to 100, from the installing thread.
     std::function<void(int position)> progress;
+    // Called once the package's bytes have passed the signature check, before any is unpacked;
+    // tests change the package file there.
+    std::function<void()> verified;
     // Called before and after every operation that changes a file outside the temporary folder,
     // with a running count from 0; tests end the process there to see what a crash leaves.
     std::function<void(int operation)> fileOperation;

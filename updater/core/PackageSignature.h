@@ -1,13 +1,22 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
 
-// True only when `signaturePath` holds exactly the 64-byte Ed25519 signature of the bytes of
-// `packagePath` under the raw 32-byte public key given as 64 hexadecimal digits. A missing or
-// unreadable file, a malformed key or signature, and a wrong one all give false.
+// An Ed25519 signature: the 64 bytes a signature file holds, and all it may hold.
+inline constexpr qsizetype kPackageSignatureBytes = 64;
+// Ed25519 signs the whole message at once, so the package is held in memory; packages are
+// tens of megabytes, and anything near this size is not one.
+inline constexpr qint64 kLargestPackageBytes = qint64(1) << 30;
+
+// True only when `signature` is exactly the 64-byte Ed25519 signature of `package` under the
+// raw 32-byte public key given as 64 hexadecimal digits. A malformed key or signature and a
+// wrong one give false.
+bool VerifySignedPackage(QByteArrayView package, QByteArrayView signature, const QByteArray& publicKeyHex);
+// The same for the files at the two paths; a missing or unreadable file gives false.
 bool VerifyPackageSignature(const QString& packagePath, const QString& signaturePath,
                             const QByteArray& publicKeyHex);
 

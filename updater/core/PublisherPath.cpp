@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 QString ToFileSystemPath(QStringView publisherPath) {
     QString path = publisherPath.toString();
     path.replace(u'\\', u'/');
@@ -9,6 +11,11 @@ QString ToFileSystemPath(QStringView publisherPath) {
 }
 
 bool LeavesFolder(QStringView publisherPath) {
+    // The file system stops a name at a NUL, so "..\0" would climb though no component is "..".
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (std::any_of(publisherPath.begin(), publisherPath.end(), isControl)) {
+        return true;
+    }
     const QString path = ToFileSystemPath(publisherPath);
     if (path.startsWith(u'/')) {
         return true;

@@ -7,5 +7,5 @@
 QString ToFileSystemPath(QStringView publisherPath);
 
 // True for a relative path that could reach outside the folder it is read against: absolute,
-// starting with a drive, or holding a ".." component.
+// starting with a drive, holding a ".." component, or holding a control character.
 bool LeavesFolder(QStringView publisherPath);

@@ -2,6 +2,8 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype kLongestName = 260;
@@ -91,6 +93,19 @@ QString ZipEntryName(QByteArrayView stored) {
         name = cleaned;
     }
     return name;
+}
+
+bool HasControlCharacter(QByteArrayView stored) {
+    // Every byte of a multi-byte character in UTF-8 or GBK is 0x40 or above, so this never
+    // cuts into one.
+    return std::any_of(stored.begin(), stored.end(), [](char byte) {
+        const auto value = static_cast<unsigned char>(byte);
+        return value < 0x20 || value == 0x7F;
+    });
+}
+
+bool IsFolderEntry(const QString& name, unsigned attributes) {
+    return (attributes & kAttributeDirectory) != 0 || name.endsWith(u'\\') || name.endsWith(u'/');
 }
 
 unsigned ZipEntryAttributes(unsigned versionMadeBy, unsigned externalAttributes) {

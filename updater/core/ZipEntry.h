@@ -21,6 +21,15 @@ enum ZipFileAttribute : unsigned {
 // the entry is not unpacked.
 QString ZipEntryName(QByteArrayView stored);
 
+// True when the stored name holds a control character, NUL among them. The file system would
+// read such a name otherwise than the checks here do ("..\0" is ".." to it), and no packer
+// writes one: the package is refused.
+bool HasControlCharacter(QByteArrayView stored);
+
+// True for an entry that stands for a folder: its attributes say "directory" (whatever else
+// they say), or its name ends with a separator.
+bool IsFolderEntry(const QString& name, unsigned attributes);
+
 // The entry's Windows attributes: from the low byte of the external attributes when the zip
 // was made on a host that stores them (host byte 0, 7, 11 or 14), else from the Unix mode.
 unsigned ZipEntryAttributes(unsigned versionMadeBy, unsigned externalAttributes);

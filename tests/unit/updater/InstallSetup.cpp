@@ -12,6 +12,10 @@ void InstallSetup::writePackage(QList<ZipItem> items, const QByteArray& updateLi
     }
     WriteFile(package(), {});
     ASSERT_TRUE(WriteZip(package(), items));
+    signPackage();
+}
+
+void InstallSetup::signPackage() const {
     const QByteArray signature = SignFile(package(), m_keys.privateKeyHex);
     ASSERT_FALSE(signature.isEmpty());
     WriteFile(this->signature(), signature);

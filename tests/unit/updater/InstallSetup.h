@@ -24,6 +24,8 @@ public:
     // Writes `items` and the lists (the delete list only when not empty) and signs the package.
     void writePackage(QList<ZipItem> items, const QByteArray& updateList,
                       const QByteArray& deleteList = {}) const;
+    // Signs whatever lies at package().
+    void signPackage() const;
     InstallContext context() const;
 
 private:

@@ -27,6 +27,28 @@ unsigned UnixAttributes(unsigned mode) {
     return (mode << 16) | low;
 }
 
+// minizip takes a name as a C string: a name with a NUL goes in with 0x01 in its place, put
+// back in the written bytes afterwards.
+QByteArray StandInName(const QByteArray& name) {
+    QByteArray standIn = name;
+    standIn.replace('\0', '\x01');
+    return standIn;
+}
+
+bool PutBackNames(const QString& path, const QList<ZipItem>& items) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    for (const ZipItem& item : items) {
+        if (item.name.contains('\0')) {
+            bytes.replace(StandInName(item.name), item.name);
+        }
+    }
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
 }  // namespace
 
 ZipItem WindowsFile(const QByteArray& name, const QByteArray& data) {
@@ -58,8 +80,8 @@ bool WriteZip(const QString& path, const QList<ZipItem>& items) {
         const int method = item.wrongChecksum ? 0 : Z_DEFLATED;
         written =
             written &&
-            zipOpenNewFileInZip4_64(zip, item.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                    method, Z_DEFAULT_COMPRESSION, raw, -MAX_WBITS, DEF_MEM_LEVEL,
+            zipOpenNewFileInZip4_64(zip, StandInName(item.name).constData(), &info, nullptr, 0, nullptr, 0,
+                                    nullptr, method, Z_DEFAULT_COMPRESSION, raw, -MAX_WBITS, DEF_MEM_LEVEL,
                                     Z_DEFAULT_STRATEGY, nullptr, 0, item.versionMadeBy, 0, 0) == ZIP_OK &&
             zipWriteInFileInZip(zip, item.data.constData(), unsigned(item.data.size())) == ZIP_OK;
         if (item.wrongChecksum) {
@@ -70,7 +92,7 @@ bool WriteZip(const QString& path, const QList<ZipItem>& items) {
             written = written && zipCloseFileInZip(zip) == ZIP_OK;
         }
     }
-    return zipClose(zip, nullptr) == ZIP_OK && written;
+    return zipClose(zip, nullptr) == ZIP_OK && written && PutBackNames(path, items);
 }
 
 QByteArray Md5Hex(const QByteArray& data) {

@@ -8,7 +8,7 @@
 // Real zips and program folders for the install tests.
 
 struct ZipItem {
-    QByteArray name;  // the stored bytes
+    QByteArray name;  // the stored bytes, NULs included
     QByteArray data;
     unsigned versionMadeBy = 0;  // the host in the high byte
     unsigned externalAttributes = 0;

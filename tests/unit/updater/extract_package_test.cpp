@@ -17,7 +17,7 @@ protected:
     QString path(const QString& relative) const { return m_dir.filePath(relative); }
     bool extract(const QList<ZipItem>& items) {
         EXPECT_TRUE(WriteZip(path("package.zip"), items));
-        return ExtractPackage(path("package.zip"), m_folder,
+        return ExtractPackage(ReadFile(path("package.zip")), m_folder,
                               [this](int position) { m_progress.append(position); });
     }
 
@@ -33,9 +33,9 @@ TEST_F(ExtractPackageTest, UnpacksFilesAndFoldersInside) {
         WindowsFile("top.txt", "top"),
         WindowsFile("..\\climbed.txt", "climbed"),
         WindowsFile("C:\\drive.txt", "drive"),
-        WindowsFile("missing\\below.txt", "no folder"),
+        WindowsFile("missing\\below.txt", "no folder entry"),
         UnixFolder("unixdir/"),
-        UnixFile("unixdir/below.txt", "no folder either", 0644),
+        UnixFile("unixdir/below.txt", "below a Unix folder entry", 0644),
         UnixFile("vek", "program", 0755),
         UnixFile("readonly.txt", "read only", 0444),
         WindowsFile("\xd6\xd0.txt", "gbk"),
@@ -51,6 +51,10 @@ TEST_F(ExtractPackageTest, UnpacksFilesAndFoldersInside) {
         {u"top.txt"_s, "top mode 644"},
         {u"climbed.txt"_s, "climbed mode 644"},
         {u"drive.txt"_s, "drive mode 644"},
+        {u"missing"_s, "<folder>"},
+        {u"missing/below.txt"_s, "no folder entry mode 644"},
+        {u"unixdir"_s, "<folder>"},
+        {u"unixdir/below.txt"_s, "below a Unix folder entry mode 644"},
         {u"vek"_s, "program mode 755"},
         {u"readonly.txt"_s, "read only mode 644"},
         {u"中.txt"_s, "gbk mode 644"},
@@ -99,33 +103,103 @@ TEST_F(ExtractPackageTest, CreatesTheFolderWithItsParents) {
     EXPECT_EQ(ReadFile(m_folder + "/a.txt"), "a");
 }
 
+struct FolderCase {
+    const char* name;
+    QList<ZipItem> items;
+    QMap<QString, QByteArray> expected;
+};
+
+void PrintTo(const FolderCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ExtractPackageFolders : public ExtractPackageTest, public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(ExtractPackageFolders, EveryFileGetsItsFolders) {
+    ASSERT_TRUE(extract(GetParam().items));
+    EXPECT_EQ(Snapshot(m_folder), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ExtractPackageFolders,
+    testing::Values(
+        FolderCase{"LoneBackslashEntry",
+                   {WindowsFile("sub\\c.txt", "c")},
+                   {{u"sub"_s, "<folder>"}, {u"sub/c.txt"_s, "c mode 644"}}},
+        FolderCase{"LoneDeepUnixEntry",
+                   {UnixFile("a/b/c.txt", "c", 0644)},
+                   {{u"a"_s, "<folder>"}, {u"a/b"_s, "<folder>"}, {u"a/b/c.txt"_s, "c mode 644"}}},
+        // Folder and archive: a Windows packer's folder with its archive bit still set.
+        FolderCase{"WindowsFolderWithArchiveBit", {{"kept\\", {}, 0, 0x30}}, {{u"kept"_s, "<folder>"}}},
+        FolderCase{"NameEndingInASeparatorIsAFolder",
+                   {WindowsFile("empty\\", {}), UnixFile("unix/", {}, 0644)},
+                   {{u"empty"_s, "<folder>"}, {u"unix"_s, "<folder>"}}},
+        FolderCase{"FolderEntryAfterItsFile",
+                   {WindowsFile("late\\x.txt", "x"), WindowsFolder("late\\")},
+                   {{u"late"_s, "<folder>"}, {u"late/x.txt"_s, "x mode 644"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ControlCase {
+    const char* name;
+    QByteArray stored;
+};
+
+void PrintTo(const ControlCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ExtractPackageControlNames : public ExtractPackageTest,
+                                   public testing::WithParamInterface<ControlCase> {};
+
+TEST_P(ExtractPackageControlNames, RefuseThePackageAndWriteNothingOutside) {
+    // Deep enough that two climbs stay inside the test's own folder.
+    m_folder = path("a/b/out");
+    const QMap<QString, QByteArray> before = Snapshot(m_dir.path());
+    EXPECT_FALSE(extract({WindowsFile(GetParam().stored, "escaped"), WindowsFile("after.txt", "after")}));
+    QMap<QString, QByteArray> after = Snapshot(m_dir.path());
+    after.remove(u"package.zip"_s);
+    after.removeIf([](const auto& entry) { return entry.key() == u"a" || entry.key().startsWith(u"a/b"); });
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(QFile::exists(path("a/x")));
+    EXPECT_FALSE(QFile::exists(m_folder + "/after.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ExtractPackageControlNames,
+                         testing::Values(ControlCase{"NulAfterEachClimb", QByteArray("..\0/..\0/x", 10)},
+                                         ControlCase{"NulAfterOneClimb", QByteArray("sub/..\0/..\0/x", 14)},
+                                         ControlCase{"NulInAName", QByteArray("x\0.txt", 6)},
+                                         ControlCase{"LineFeed", "a\nb.txt"},
+                                         ControlCase{"Delete", "a\x7f.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct RefusalCase {
     const char* name;
-    QString package;  // below the test folder; "" passes an empty path
-    QString folder;
+    QByteArray package;
+    QString folder;  // below the test folder; "" passes an empty path
 };
 
 class ExtractPackageRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(ExtractPackageRefusal, Fails) {
     QTemporaryDir dir;
-    ASSERT_TRUE(WriteZip(dir.filePath("package.zip"), {WindowsFile("a.txt", "a")}));
-    WriteFile(dir.filePath("not-a-zip.zip"), QByteArray(100, 'z'));
     WriteFile(dir.filePath("file"), "a file where a folder belongs");
-    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.zip"));
     const RefusalCase& row = GetParam();
-    const QString package = row.package.isEmpty() ? QString() : dir.filePath(row.package);
     const QString folder = row.folder.isEmpty() ? QString() : dir.filePath(row.folder);
-    EXPECT_FALSE(ExtractPackage(package, folder, {}));
+    EXPECT_FALSE(ExtractPackage(row.package, folder, {}));
+}
+
+QByteArray SmallZip() {
+    QTemporaryDir dir;
+    EXPECT_TRUE(WriteZip(dir.filePath("package.zip"), {WindowsFile("a.txt", "a")}));
+    return ReadFile(dir.filePath("package.zip"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ExtractPackageRefusal,
-                         testing::Values(RefusalCase{"EmptyPackagePath", u""_s, u"out"_s},
-                                         RefusalCase{"EmptyFolder", u"package.zip"_s, u""_s},
-                                         RefusalCase{"MissingPackage", u"missing.zip"_s, u"out"_s},
-                                         RefusalCase{"PackageIsAFolder", u"folder.zip"_s, u"out"_s},
-                                         RefusalCase{"NotAZip", u"not-a-zip.zip"_s, u"out"_s},
-                                         RefusalCase{"FolderCannotBeMade", u"package.zip"_s, u"file/out"_s}),
+                         testing::Values(RefusalCase{"EmptyFolder", SmallZip(), u""_s},
+                                         RefusalCase{"NoBytes", {}, u"out"_s},
+                                         RefusalCase{"NotAZip", QByteArray(100, 'z'), u"out"_s},
+                                         RefusalCase{"CutShort", SmallZip().chopped(10), u"out"_s},
+                                         RefusalCase{"FolderCannotBeMade", SmallZip(), u"file/out"_s}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

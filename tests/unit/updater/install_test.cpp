@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -172,6 +173,94 @@ TEST_F(InstallTest, RunningProgramIsReplacedAndStaysRunnable) {
     running.kill();
     running.waitForFinished();
 }
+
+TEST_F(InstallTest, PackageChangedAfterItsCheckIsNotWhatGetsInstalled) {
+    writeProgram(u"a.dll"_s, "A1");
+    m_setup.writePackage({WindowsFile("a.dll", "A2")}, UpdateLine("a.dll", "A2"));
+    // Unsigned, naming the same file with other bytes.
+    const QString other = m_dir.filePath("other.zip");
+    ASSERT_TRUE(WriteZip(other, {WindowsFile("a.dll", "not the publisher's"),
+                                 WindowsFile("updatelst.htm", UpdateLine("a.dll", "not the publisher's"))}));
+    InstallContext context = m_setup.context();
+    int swaps = 0;
+    context.verified = [&] {
+        ++swaps;
+        WriteFile(m_setup.package(), ReadFile(other));
+    };
+
+    EXPECT_TRUE(Install(context, m_queue));
+
+    EXPECT_EQ(swaps, 1);
+    EXPECT_EQ(ReadFile(m_setup.program() + "a.dll"), "A2");
+}
+
+// Packs the folder `content` with Info-ZIP's zip, run in it with `arguments`, into `package`.
+void ZipFolder(const QString& content, const QStringList& arguments, const QString& package) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(package).path()));
+    QFile::remove(package);
+    QProcess zip;
+    zip.setWorkingDirectory(content);
+    zip.setProcessChannelMode(QProcess::MergedChannels);
+    zip.start(u"zip"_s, arguments + QStringList{package, u"."_s});
+    ASSERT_TRUE(zip.waitForFinished(30000))
+        << "Info-ZIP's zip is needed: " << zip.errorString().toStdString();
+    ASSERT_EQ(zip.exitCode(), 0) << zip.readAll().toStdString();
+}
+
+struct SubFolderCase {
+    const char* name;
+    // Writes the package, whose list is `list`, at `package`; `content` is a folder to pack from.
+    std::function<void(const InstallSetup& setup, const QString& content, const QByteArray& list)> pack;
+};
+
+void PrintTo(const SubFolderCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class InstallSubFolders : public InstallTest, public testing::WithParamInterface<SubFolderCase> {};
+
+TEST_P(InstallSubFolders, FilesInFoldersTheArchiveDoesNotListAreInstalled) {
+    writeProgram(u"top.txt"_s, "T1");
+    writeProgram(u"sub/c.txt"_s, "C1");
+    const QString content = m_dir.filePath("content");
+    WriteFile(content + "/top.txt", "T2");
+    WriteFile(content + "/sub/c.txt", "C2");
+    WriteFile(content + "/sub/deeper/d.txt", "D2");
+    const QByteArray list =
+        UpdateLine("top.txt", "T2") + UpdateLine("sub\\c.txt", "C2") + UpdateLine("sub\\deeper\\d.txt", "D2");
+    WriteFile(content + "/updatelst.htm", list);
+    GetParam().pack(m_setup, content, list);
+    m_setup.signPackage();
+
+    ASSERT_TRUE(install());
+
+    EXPECT_EQ(ReadFile(m_setup.program() + "top.txt"), "T2");
+    EXPECT_EQ(ReadFile(m_setup.program() + "sub/c.txt"), "C2");
+    EXPECT_EQ(ReadFile(m_setup.program() + "sub/deeper/d.txt"), "D2");
+    EXPECT_FALSE(QDir(m_setup.program() + "updateTemp").exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, InstallSubFolders,
+    testing::Values(
+        // Unix folder entries: attributes 0x30, not exactly 0x10.
+        SubFolderCase{"InfoZipRecursive",
+                      [](const InstallSetup& setup, const QString& content, const QByteArray&) {
+                          ZipFolder(content, {u"-r"_s, u"-q"_s}, setup.package());
+                      }},
+        SubFolderCase{"InfoZipWithoutFolderEntries",
+                      [](const InstallSetup& setup, const QString& content, const QByteArray&) {
+                          ZipFolder(content, {u"-r"_s, u"-q"_s, u"-D"_s}, setup.package());
+                      }},
+        SubFolderCase{"LoneBackslashEntries",
+                      [](const InstallSetup& setup, const QString&, const QByteArray& list) {
+                          WriteFile(setup.package(), {});
+                          ASSERT_TRUE(WriteZip(
+                              setup.package(),
+                              {WindowsFile("top.txt", "T2"), WindowsFile("sub\\c.txt", "C2"),
+                               WindowsFile("sub\\deeper\\d.txt", "D2"), WindowsFile("updatelst.htm", list)}));
+                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SignatureCase {
     const char* name;

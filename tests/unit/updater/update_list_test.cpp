@@ -119,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"NameClimbs", "sub\\..\\..\\x.dll,x\r\n"_ba, false, {}, {}},
         ListCase{"NameClimbsWithSlash", "../x.dll,x\r\n"_ba, false, {}, {}},
         ListCase{"NameAbsolute", "\\etc\\x,x\r\n"_ba, false, {}, {}},
-        ListCase{"NameWithDrive", "C:x.dll,x\r\n"_ba, false, {}, {}}),
+        ListCase{"NameWithDrive", "C:x.dll,x\r\n"_ba, false, {}, {}},
+        ListCase{"NameWithNul", QByteArray("sub\\..\0\\x.dll,x\r\n", 18), false, {}, {}},
+        ListCase{"NameWithControlCharacter", "a\x01.dll,x\r\n"_ba, false, {}, {}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(UpdateList, UnreadableListIsInvalid) {

@@ -56,6 +56,56 @@ INSTANTIATE_TEST_SUITE_P(
                              QString(260, u'中')}),
     [](const auto& info) { return info.param.name; });
 
+struct ControlCase {
+    const char* name;
+    QByteArray stored;
+    bool control;
+};
+
+class ZipEntryControlTest : public testing::TestWithParam<ControlCase> {};
+
+TEST_P(ZipEntryControlTest, FindsControlCharacters) {
+    EXPECT_EQ(HasControlCharacter(GetParam().stored), GetParam().control);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ZipEntryControlTest,
+                         testing::Values(ControlCase{"Plain", "data\\maps\\a.bin"_ba, false},
+                                         ControlCase{"NulClimbs", QByteArray("..\0/..\0/x", 10), true},
+                                         ControlCase{"NulAtTheEnd", QByteArray("x.dll\0", 6), true},
+                                         ControlCase{"Tab", "a\tb"_ba, true},
+                                         ControlCase{"CarriageReturn", "a.dll\r"_ba, true},
+                                         ControlCase{"Unit1F", "a\x1f"_ba, true},
+                                         ControlCase{"Delete", "a\x7f"_ba, true},
+                                         ControlCase{"BlankAndTilde", "a b~"_ba, false},
+                                         ControlCase{"Utf8", "\xe4\xb8\xad.txt"_ba, false},
+                                         // GBK's second bytes start at 0x40.
+                                         ControlCase{"Gbk", "\xc4\xe3\xba\xc3\x81\x40.txt"_ba, false}),
+                         [](const auto& info) { return info.param.name; });
+
+struct FolderCase {
+    const char* name;
+    QString entry;
+    unsigned attributes;
+    bool folder;
+};
+
+class ZipEntryFolderTest : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(ZipEntryFolderTest, TellsFolders) {
+    EXPECT_EQ(IsFolderEntry(GetParam().entry, GetParam().attributes), GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ZipEntryFolderTest,
+                         testing::Values(FolderCase{"ExactlyDirectory", u"a"_s, 0x10, true},
+                                         FolderCase{"DirectoryAndArchive", u"a"_s, 0x30, true},
+                                         FolderCase{"ReadOnlyDirectory", u"a"_s, 0x31, true},
+                                         FolderCase{"File", u"a"_s, 0x20, false},
+                                         FolderCase{"NoAttributes", u"a"_s, 0, false},
+                                         FolderCase{"TrailingBackslash", u"a\\"_s, 0x20, true},
+                                         FolderCase{"TrailingSlash", u"a/"_s, 0x20, true},
+                                         FolderCase{"SeparatorInside", u"a\\b"_s, 0x20, false}),
+                         [](const auto& info) { return info.param.name; });
+
 struct AttributeCase {
     const char* name;
     unsigned versionMadeBy;

@@ -1,0 +1,23 @@
+#include "UpdateFailureBox.h"
+
+#include "CMessageBox.h"
+#include "SkinImage.h"
+
+namespace {
+
+// The launcher's message-box images. Their ids are the progress dialog's close button and bar,
+// so the updater keeps them as a resource type of their own.
+constexpr QStringView kBoxImageType = u"BOX";
+enum SkinId : unsigned { kBackground = 131, kCloseButton = 132, kDialogButton = 133 };
+constexpr int kMessageBoxTemplate = 130;
+constexpr int kOneButton = 0;
+
+}  // namespace
+
+void ShowUpdateFailure(QWidget* owner) {
+    const QImage button = LoadSkinImage(kDialogButton, kBoxImageType);
+    RunMessageBox(kMessageBoxTemplate, LoadSkinImage(kBackground, kBoxImageType),
+                  LoadSkinImage(kCloseButton, kBoxImageType), button, button, owner,
+                  QStringLiteral("微端版本更新失败，将启动当前版本！"), QStringLiteral("Vektra"), kOneButton,
+                  0, {}, {});
+}
