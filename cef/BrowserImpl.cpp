@@ -145,6 +145,12 @@ bool BrowserImpl::IsAudioMuted() {
     return m_page && m_page->isAudioMuted();
 }
 
+void BrowserImpl::ExitFullscreen(bool) {
+    if (m_page && m_page->isFullScreen()) {
+        m_page->triggerAction(QWebEnginePage::ExitFullScreen);
+    }
+}
+
 CefWindowHandle BrowserImpl::GetWindowHandle() {
     return m_view;
 }

@@ -39,6 +39,7 @@ public:
     CefWindowHandle GetWindowHandle() override;
     void SetAudioMuted(bool mute) override;
     bool IsAudioMuted() override;
+    void ExitFullscreen(bool willCauseResize) override;
 
     CefRefPtr<CefClient> client() const { return m_client; }
     CefPage* page() const { return m_page; }

@@ -71,6 +71,10 @@ public:
     virtual CefWindowHandle GetWindowHandle() = 0;
     virtual void SetAudioMuted(bool mute) = 0;
     virtual bool IsAudioMuted() = 0;
+    // Takes the page out of fullscreen as the player's Esc would; the page hears of it and the
+    // client's display handler is told. `willCauseResize` is unused: the view is never resized
+    // for fullscreen.
+    virtual void ExitFullscreen(bool willCauseResize) = 0;
 };
 
 // Answers a request the engine asked about (continue or cancel); either once.

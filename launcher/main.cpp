@@ -7,6 +7,7 @@
 #include "CRenderHandler.h"
 #include "CefRuntime.h"
 #include "Feeds.h"
+#include "HiddenLauncher.h"
 #include "InstallCrashHandlers.h"
 #include "MessageTable.h"
 #include "ShellIntegration.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     };
     services.initialiseBrowserRuntime = [&] { InitialiseBrowserRuntime(mainArgs, renderHandler); };
     services.shutdownBrowserRuntime = CefShutdown;
+    services.showHiddenLauncher = ShowHiddenLauncher;
     services.runMainWindow = [](const FeedResults& feeds) {
         COraven3Dlg mainWindow(feeds, DefaultMainWindowServices());
         mainWindow.DoModal();

@@ -241,6 +241,18 @@ journey() {
         for file in "$HOME"/Favorites/*.url; do echo "     $(basename "$file"):"; tr -d '\r' <"$file" | sed 's/^/       /'; done
     fi
 
+    # The boss key: F10 hides the launcher with every game, F10 brings all of it back as it was.
+    local before
+    before=$(pgrep -fc "$bin/vek" || true)
+    xdotool key F10
+    sleep 1
+    shot 11-boss-key-hidden
+    xdotool key F10
+    sleep 1.5
+    shot 11-boss-key-back
+    echo "   F10 hid the launcher (screenshot 11-boss-key-hidden.png) and F10 brought it back with its" \
+        "tabs (11-boss-key-back.png): launcher processes $before before, $(pgrep -fc "$bin/vek" || true) after"
+
     # Quit: the caption's close button, then "是".
     xdotool mousemove --sync $((main_width - 15)) 13 click 1
     if message_box; then
@@ -323,10 +335,10 @@ shell_entries() {
 # downloads and verifies the package, replaces the version library and starts the new vek. All
 # in a copy of the program folder, so the build stays as it is.
 update() {
-    local log="$out/13-update.log" installed next programs="$home/Program Files/vek"
-    installed=$(sed -n 's/.*installed version \([0-9-]*\).*/\1/p' "$out/05-journey.log" | head -n 1)
-    next=$((installed + 1))
-    local package="$top/build/demo-package/vek-$next.zip"
+    local log="$out/13-update.log" next package programs="$home/Program Files/vek"
+    # The build names the package after the next version on the scale.
+    package=$(ls "$top"/build/demo-package/vek-*.zip | head -n 1)
+    next=$(basename "$package" .zip) && next=${next#vek-}
     echo "== version $next published: vek → Update → the new vek"
     mkdir -p "$programs" && cp "$bin/vek" "$bin/Update" "$bin/libOstrel.so" "$bin/vek-crash-helper" "$programs/"
     # The simulator once more, with the signed package among its files.

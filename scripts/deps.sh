@@ -9,7 +9,7 @@ packages=(
     libcurl4-openssl-dev libjsoncpp-dev libminizip-dev zlib1g-dev
     libxcb1-dev libxcb-xinput-dev libxcb-keysyms1-dev libx11-dev libx11-xcb-dev libxi-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev libnss3-tools
-    xvfb xauth x11-utils x11-xkb-utils xdotool imagemagick fonts-wqy-microhei curl unzip
+    xvfb xauth x11-utils x11-xkb-utils xdotool imagemagick fonts-wqy-microhei curl unzip zip openbox
     lldb procps xdg-utils libglib2.0-bin
 )
 

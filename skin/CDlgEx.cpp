@@ -5,12 +5,15 @@
 #include "SkinFont.h"
 #include "SkinPainter.h"
 #include "platform/DialogResult.h"
+#include "platform/x11/ForeignWindows.h"
+#include "platform/x11/WindowHandles.h"
+#include "platform/x11/WindowQueries.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 
 namespace {
 
@@ -177,6 +180,12 @@ bool CDlgEx::ToggleMaximize() {
     if (m_maximised) {
         setGeometry(m_restoreRect);
     } else {
+        // Back, later, to wherever the window is now, however it got there (a window manager
+        // moves windows by its own keys and gestures too). A window not on the screen yet
+        // keeps the rectangle it started with.
+        if (isVisible() && !isMinimized()) {
+            m_restoreRect = rectOnScreen();
+        }
         QRect work = workArea();
         if (m_maxWidth < work.width()) {
             const int inset = (work.width() - m_maxWidth) / 2;
@@ -188,7 +197,7 @@ bool CDlgEx::ToggleMaximize() {
         }
         setGeometry(work);
     }
-    m_dragging = false;
+    m_dragHit = HTCLIENT;
     UpdateMaximizeButton(!m_maximised);
     if (m_btnMax) {
         m_btnMax->ResetTracking();
@@ -305,16 +314,13 @@ void CDlgEx::resizeEvent(QResizeEvent* event) {
     m_skinDirty = true;
     update();
     anchorCaptionButtons(width());
-    if (m_dragging && !m_maximised) {
-        m_restoreRect = geometry();
-    }
 }
 
-void CDlgEx::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    if (m_dragging && !m_maximised) {
-        m_restoreRect = geometry();
-    }
+QRect CDlgEx::rectOnScreen() const {
+    // The window manager may have moved the window without Qt having heard yet: the server
+    // knows where it is.
+    const QRect onScreen = WindowRect(HandleOf(const_cast<CDlgEx*>(this)));
+    return onScreen.isValid() ? onScreen : geometry();
 }
 
 void CDlgEx::anchorCaptionButtons(int clientWidth) {
@@ -333,29 +339,47 @@ void CDlgEx::mousePressEvent(QMouseEvent* event) {
         QDialog::mousePressEvent(event);
         return;
     }
-    m_dragging = true;
-    m_restoreRect = geometry();
-    QWindow* window = windowHandle();
-    const Qt::Edges edges = edgesOf(hit);
-    const bool systemTookIt =
-        window && (edges ? window->startSystemResize(edges) : window->startSystemMove());
-    // Without a window manager that moves windows, the caption is dragged by hand.
-    m_dragOffset = systemTookIt || edges ? QPoint(-1, -1) : event->position().toPoint();
+    // The move or resize starts once the pointer moves with the button held: a press alone
+    // moves nothing. A window manager given the drag at once would take the second click of a
+    // double click for the end of a move, and the press that follows a double click arrives
+    // after it with the position from before the window was restored.
+    m_dragHit = hit;
+    m_dragStarted = false;
+    m_pressPosition = event->globalPosition().toPoint();
+    m_dragOffset = event->position().toPoint();
+    m_restoreRect = rectOnScreen();
 }
 
 void CDlgEx::mouseMoveEvent(QMouseEvent* event) {
-    if (m_dragging && m_dragOffset != QPoint(-1, -1) && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
+    if (m_dragHit == HTCLIENT || !(event->buttons() & Qt::LeftButton)) {
+        QDialog::mouseMoveEvent(event);
         return;
     }
-    QDialog::mouseMoveEvent(event);
+    const QPoint pointer = event->globalPosition().toPoint();
+    if (!m_dragStarted) {
+        if ((pointer - m_pressPosition).manhattanLength() < QApplication::startDragDistance()) {
+            return;
+        }
+        m_dragStarted = true;
+        const Qt::Edges edges = edgesOf(m_dragHit);
+        // From the press, so the window follows the pointer as if held from there.
+        const bool systemTookIt = StartSystemDrag(HandleOf(this), m_pressPosition, edges);
+        // Without a window manager that moves windows, the caption is dragged by hand.
+        m_dragByHand = !systemTookIt && !edges;
+    }
+    if (m_dragByHand) {
+        move(pointer - m_dragOffset);
+    }
 }
 
 void CDlgEx::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_dragging) {
-        m_dragging = false;
-        if (!m_maximised) {
-            m_restoreRect = geometry();
+    if (m_dragHit != HTCLIENT) {
+        m_dragHit = HTCLIENT;
+        m_dragByHand = false;
+        // Where the drag left the window, which a window manager that did it may not have told
+        // Qt yet.
+        if (m_dragStarted && !m_maximised) {
+            m_restoreRect = rectOnScreen();
         }
     }
     QDialog::mouseReleaseEvent(event);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HitTest.h"
 #include "SkinnedSurface.h"
 
 #include <QDialog>
@@ -70,7 +71,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -105,12 +105,17 @@ private:
     const QImage& skinImage();
     QRect workArea() const;
     int titleLeft() const;
+    QRect rectOnScreen() const;
 
     bool m_initialised = false;
     // The rendered skin at the current size; rebuilt only when something it shows changes.
     QImage m_skinCache;
     bool m_skinDirty = true;
-    // A drag or resize started from the caption or a border: its end is remembered.
-    bool m_dragging = false;
+    // A press on the caption or a border (its hit code), and the drag it became once the
+    // pointer moved: its end is remembered.
+    int m_dragHit = HTCLIENT;
+    bool m_dragStarted = false;
+    bool m_dragByHand = false;
+    QPoint m_pressPosition;
     QPoint m_dragOffset;
 };

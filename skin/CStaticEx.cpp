@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 // The image keeps this distance from its edge, and twice that from the text.
@@ -84,6 +86,18 @@ bool CStaticEx::SetImage(const QImage& image, bool imageRight, unsigned frameCou
     return true;
 }
 
+QFont CStaticEx::textFont() const {
+    return m_font.value_or(SkinFont(m_weight == -1 ? kNormalWeight : m_weight, m_underline != 0));
+}
+
+int CStaticEx::SingleLineWidth(const QString& text) const {
+    // Measured on an image, as the text is drawn, so that a width found enough is enough there.
+    static const QImage device(1, 1, QImage::Format_RGB32);
+    const QFontMetricsF metrics(textFont(), &device);
+    const int image = m_images.isEmpty() ? 0 : m_imageWidth + 2 * kImageMargin;
+    return image + static_cast<int>(std::ceil(metrics.horizontalAdvance(text)));
+}
+
 void CStaticEx::DrawContent(QPainter& painter) {
     QRect textRect = rect();
     if (!m_images.isEmpty()) {
@@ -97,7 +111,7 @@ void CStaticEx::DrawContent(QPainter& painter) {
     const TextFormat format = formatFor(m_style);
     painter.setPen(QColor::fromRgb(m_useHoverColour && m_hover ? m_hoverColour : m_textColour));
     if (!m_font) {
-        m_font = SkinFont(m_weight == -1 ? kNormalWeight : m_weight, m_underline != 0);
+        m_font = textFont();
     }
     painter.setFont(*m_font);
 

@@ -30,6 +30,7 @@ public:
 
     // Shows the new text at once.
     void SetText(const QString& text);
+    const QString& Text() const { return m_text; }
     void SetTextColour(QRgb colour) { m_textColour = colour; }
     // Only read when the font is built on the first paint; −1 keeps the normal weight.
     void SetWeight(int weight) { m_weight = weight; }
@@ -41,6 +42,9 @@ public:
     // image or no frames; the side is remembered either way.
     bool SetImage(const QImage& image, bool imageRight, unsigned frameCount);
     void SetStyle(int style) { m_style = style; }
+    // The control's width that shows `text` whole on one line beside its image, in the font the
+    // control draws with.
+    int SingleLineWidth(const QString& text) const;
 
 signals:
     void clicked();
@@ -56,6 +60,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QFont textFont() const;
+
     QString m_text;
     int m_weight = -1;
     int m_link = 0;

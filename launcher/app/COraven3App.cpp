@@ -82,6 +82,11 @@ bool COraven3App::runRole(StartMode mode) {
         return false;
     }
 
+    if ((mode == SM_SHORTCUT || mode == SM_NORMAL || mode == SM_OTHER) && m_services.showHiddenLauncher &&
+        m_services.showHiddenLauncher()) {
+        return false;
+    }
+
     FeedResults feeds;
     if (mode != SM_BROWSER_CHILD) {
         if (wired(m_services.fetchButtonFeed, "the button feed")) {
@@ -149,7 +154,10 @@ bool COraven3App::runBrowserRuntime(StartMode mode) {
         !wired(m_services.initialiseBrowserRuntime, "the browser runtime")) {
         return mode != SM_BROWSER_CHILD && mode != SM_NEW_GAME && mode != SM_GAME_HALL;
     }
-    if (m_services.runBrowserSubProcess() >= 0) {
+    // A process started as one of the runtime's own ends here even when the runtime declines
+    // it (the switch is matched in any letter case, the runtime's test is exact): it must never
+    // go on to fetch, log in or open a main window.
+    if (m_services.runBrowserSubProcess() >= 0 || mode == SM_BROWSER_CHILD) {
         return false;
     }
     m_services.initialiseBrowserRuntime();

@@ -58,6 +58,9 @@ struct StartupServices {
     std::function<void(WindowHandle owner)> postCloseToOwner;
     // The page frame and its browser view; true when created (the frame then runs the loop).
     std::function<bool()> createPageFrame;
+    // Brings back a launcher of this program the player hid where the desktop offers no other
+    // way back to it; true when it did, and this start then ends.
+    std::function<bool()> showHiddenLauncher;
     // Runs the main game window modally.
     std::function<void(const FeedResults&)> runMainWindow;
 };

@@ -31,11 +31,16 @@ int CLoginBkDlg::DoModal() {
     return exec();
 }
 
-qint64 CLoginBkDlg::handleMessage(quint32 message, quint64, quint64) {
+qint64 CLoginBkDlg::handleMessage(quint32 message, quint64, quint64 lParam) {
     // The window in front is the login window this one stands behind.
     if (message == UM_BRING_TO_FRONT) {
         m_loginWnd.raise();
         ActivateWindow(HandleOf(&m_loginWnd));
+    }
+    // The main window was hidden or shown again (the boss key): the login's windows, its
+    // pop-ups included, go and come back with it.
+    if (message == WM_SHOWWINDOW) {
+        m_hiddenWithOwner.OnOwnerShowWindow(lParam, this);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CLoginWnd.h"
+#include "HiddenWithOwner.h"
 #include "platform/WindowHandle.h"
 #include "platform/x11/MessageTarget.h"
 #include "platform/x11/WindowWatcher.h"
@@ -31,4 +32,5 @@ protected:
 private:
     WindowHandle m_mainWindow;
     WindowWatcher m_mainWindowWatcher;
+    HiddenWithOwner m_hiddenWithOwner;
 };

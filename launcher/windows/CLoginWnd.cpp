@@ -38,7 +38,9 @@ void SizeAndCentreLoginWindow(QWidget& window) {
     const int frameWidth = window.frameGeometry().width() - window.width();
     const int captionHeight = window.frameGeometry().height() - window.height() - frameWidth;
     const QSize outer = LoginWindowSize(frameWidth, captionHeight);
-    window.resize(outer.width() - frameWidth, outer.height() - captionHeight - frameWidth);
+    // Its minimum and maximum alike, for the window manager to read: the login page is made
+    // for this one size, and a maximised window would leave it in a corner.
+    window.setFixedSize(outer.width() - frameWidth, outer.height() - captionHeight - frameWidth);
     const QScreen* screen = window.screen();
     const QRect workArea = screen ? screen->availableGeometry() : QRect();
     window.move(workArea.topLeft() + LoginWindowPosition(workArea, outer));

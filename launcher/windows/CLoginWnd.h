@@ -54,5 +54,5 @@ private:
     LoginWindowServices m_services;
 };
 
-// Both login windows: a 1102 × 662 client area, centred in the work area.
+// Both login windows: a 1102 × 662 client area, fixed, centred in the work area.
 void SizeAndCentreLoginWindow(QWidget& window);

@@ -95,6 +95,16 @@ qint64 CMainFrame::handleMessage(quint32 message, quint64 wParam, quint64 lParam
         case UM_RELOAD_HOTKEYS:
             m_hotkeys = ReadHotkeys();
             break;
+        case WM_SHOWWINDOW:
+            // The page's dialogs and boxes go and come back with the main window.
+            m_hiddenWithOwner.OnOwnerShowWindow(lParam, this);
+            break;
+        case UM_FULLSCREEN:
+            // The main window left the page's fullscreen (another tab, Esc): the page follows.
+            if (wParam == 0 && g_currentView && g_currentView->GetBrowser()) {
+                g_currentView->GetBrowser()->GetHost()->ExitFullscreen(true);
+            }
+            break;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) {
                 close();
@@ -110,7 +120,7 @@ bool CMainFrame::PreTranslateMessage(quint32 message, quint64 wParam, quint64 lP
     const bool keyDown = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     if (keyDown && lParam != LAUNCHER_MARKER && m_hotkeys.windowSwitch.virtualKey != 0 &&
         Hotkey{modifiers, static_cast<int>(wParam)} == m_hotkeys.windowSwitch) {
-        PostMessage(g_hOwnerWnd, message, wParam, lParam);
+        PostMessage(g_hOwnerWnd, message, PassedOnKeyWParam(static_cast<int>(wParam), modifiers), lParam);
         return true;
     }
     if (IsFavouritesChar(message, wParam, lParam)) {

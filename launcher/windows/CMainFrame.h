@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HiddenWithOwner.h"
 #include "Hotkey.h"
 #include "MyCefView.h"
 #include "platform/x11/MessageTarget.h"
@@ -52,6 +53,7 @@ private:
     Hotkeys m_hotkeys;
     std::optional<quint64> m_appliedMute;
     WindowWatcher m_watcher;
+    HiddenWithOwner m_hiddenWithOwner;
     // Timer 2: the main window is looked for; timer 6: a click brings it forward; timer 5: a
     // page's message box left over at closing is closed.
     QTimer m_mainWindowCheck;

@@ -1,6 +1,7 @@
 #include "COraven3Dlg.h"
 
 #include "CMessageBox.h"
+#include "KeyMessage.h"
 #include "LoginProcess.h"
 #include "LoginReport.h"
 #include "MessageTable.h"
@@ -118,8 +119,9 @@ COraven3Dlg::COraven3Dlg(const FeedResults& feeds, MainWindowServices services)
 COraven3Dlg::~COraven3Dlg() = default;
 
 int COraven3Dlg::DoModal() {
+    // Not shown before it has a page: a 1 × 1 window would still be a second "Vektra" on the
+    // taskbar during the login, and one that takes the focus from the login window.
     Create();
-    show();
     return m_modalLoop.exec();
 }
 
@@ -146,6 +148,9 @@ bool COraven3Dlg::OnInitDialog() {
             LoadSkinImage(kMinimizeButton), LoadSkinImage(kMaximizeButton), LoadSkinImage(kRestoreButton));
     SetResizable(true);
     setGeometry(0, 0, 1, 1);
+    // Qt keeps a window it has not shown at the size it was made with; the page processes read
+    // this one's size from the server before it shows, and must find it that small.
+    MoveWindow(HandleOf(this), geometry());
 
     m_btnHide.SetImage(LoadSkinImage(kHideButton), false, false);
     m_btnSound.SetImage(LoadSkinImage(kSoundButton), false, false);
@@ -198,6 +203,12 @@ void COraven3Dlg::loadHotkeys() {
 }
 
 qint64 COraven3Dlg::handleMessage(quint32 message, quint64 wParam, quint64 lParam) {
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+        // A page's frame passes its keys on with the modifiers they went down with.
+        const PassedOnKey key = KeyOfMessage(wParam, CurrentModifiers());
+        PreTranslateMessage(message, key.virtualKey, lParam, key.modifiers);
+        return 0;
+    }
     if (PreTranslateMessage(message, wParam, lParam, CurrentModifiers())) {
         return 0;
     }
@@ -309,6 +320,10 @@ void COraven3Dlg::attachPage(quint64 window, quint64 hallPage) {
         if (!isMaximised()) {
             ToggleMaximize();
         }
+        // Shown now unless the player has hidden it already.
+        if (!testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            show();
+        }
         m_trayIcon.Add(HandleOf(this), UM_TRAY_NOTIFY, m_hIcon, kCaption);
         m_muteTimer.start();
         if (!m_notice && !m_noticeTimer.isActive()) {
@@ -363,12 +378,14 @@ void COraven3Dlg::showAddAccountDialog() {
 }
 
 void COraven3Dlg::HideOrRestore() {
-    if (!isVisible()) {
+    // A minimised window is brought back, not hidden: one click on the tray icon must do.
+    if (!isVisible() || isMinimized()) {
         show();
         if (isMinimized()) {
             showNormal();
         }
         BringToFront();
+        tellOwnedWindows(SW_PARENTOPENING);
         return;
     }
     hide();
@@ -381,12 +398,28 @@ void COraven3Dlg::HideOrRestore() {
     if (m_settingsDialog && m_settingsDialog->isVisible()) {
         m_settingsDialog->reject();
     }
+    tellOwnedWindows(SW_PARENTCLOSING);
+}
+
+void COraven3Dlg::tellOwnedWindows(quint64 change) {
+    // The windows of other launcher processes that belong to this one, a login for a further
+    // account and the pages' own dialogs among them, hide and come back with it.
+    QList<WindowHandle> owned = OwnedWindows(HandleOf(this)) + m_tabWindows;
+    if (m_hallWindow != 0) {
+        owned.append(m_hallWindow);
+    }
+    for (const WindowHandle window : std::as_const(owned)) {
+        PostMessage(window, WM_SHOWWINDOW, change == SW_PARENTOPENING ? 1 : 0, change);
+    }
+    qCInfo(lcMainWindow) << "windows it owns told it is"
+                         << (change == SW_PARENTOPENING ? "shown:" : "hidden:") << owned;
 }
 
 void COraven3Dlg::setTopmost(bool on) {
-    if (QWindow* window = windowHandle()) {
-        window->setFlag(Qt::WindowStaysOnTopHint, on);
-    }
+    // Through the window manager, not Qt's window flags: Qt re-creates a window whose
+    // stay-on-top flag changed the next time it is shown, which would take the tabs' frames,
+    // and the handle every page process holds, with the old one.
+    SetTopmost(HandleOf(this), on);
 }
 
 void COraven3Dlg::BringToFront() {
@@ -440,18 +473,36 @@ void COraven3Dlg::endPendingLogin() {
 }
 
 void COraven3Dlg::enterFullscreen(bool entered) {
-    if (entered) {
-        m_fullscreenRestore = geometry();
-        setTopmost(true);
-        const QRect screenRect = screen() ? screen()->geometry() : QRect();
-        setGeometry(screenRect.x() - 4, screenRect.y() - 30, screenRect.width() + 8,
-                    screenRect.height() + 34);
+    // A page that confirms what the window already did, or a second page asking, changes nothing.
+    if (entered == m_fullscreen) {
         return;
     }
-    if (m_fullscreenRestore.width() > 0 && m_fullscreenRestore.height() > 0) {
-        setTopmost(true);
-        setGeometry(m_fullscreenRestore);
+    if (entered) {
+        m_fullscreenRestore = geometry();
+        m_fullscreenPage =
+            m_currentTab >= 0 && m_currentTab < tabCount() ? m_tabWindows[m_currentTab] : m_hallWindow;
     }
+    m_fullscreen = entered;
+    setTopmost(true);
+    // The window manager's own fullscreen covers the panels too, and gives the rectangle back
+    // itself; without a manager the window covers the screen by its size.
+    if (!SetFullscreen(HandleOf(this), entered)) {
+        if (entered) {
+            setGeometry(screen() ? screen()->geometry() : geometry());
+        } else if (m_fullscreenRestore.width() > 0 && m_fullscreenRestore.height() > 0) {
+            setGeometry(m_fullscreenRestore);
+        }
+    }
+    placeShownPage();
+}
+
+void COraven3Dlg::leaveFullscreen() {
+    if (!m_fullscreen) {
+        return;
+    }
+    // The page is told as well, so that it does not stay in fullscreen behind the window.
+    PostMessage(m_fullscreenPage, UM_FULLSCREEN, 0, 0);
+    enterFullscreen(false);
 }
 
 void COraven3Dlg::onMuteTimer() {

@@ -111,6 +111,9 @@ public:
     NotificationIcon m_trayIcon;
     // The rectangle to go back to when a page leaves fullscreen.
     QRect m_fullscreenRestore;
+    bool m_fullscreen = false;
+    // The page that went fullscreen.
+    WindowHandle m_fullscreenPage = 0;
     QPointer<QDialog> m_settingsDialog;
     // The tab tooltip: the full caption of the hovered tab, shown after the mouse rests.
     QString m_tipText;
@@ -143,6 +146,10 @@ private:
     void addAccount(quint64 answer);
     void showAddAccountDialog();
     void enterFullscreen(bool entered);
+    // Out of fullscreen on the window's own account (another page shown, Esc), the page too.
+    void leaveFullscreen();
+    // The shown page (or hall) moved over the page area, which the whole window is in fullscreen.
+    void placeShownPage();
     void showTrayMenu();
     void openSettingsDialog();
     void showNotice();
@@ -150,6 +157,8 @@ private:
     void switchWithKey();
     bool forwardToCurrentPage(quint32 message, quint64 wParam, quint64 lParam);
     void setTopmost(bool on);
+    // WM_SHOWWINDOW with SW_PARENTCLOSING or SW_PARENTOPENING to the windows this one owns.
+    void tellOwnedWindows(quint64 change);
     bool hallVisible() const;
     void invalidateTab(int tab);
     void updateMinimumSize();

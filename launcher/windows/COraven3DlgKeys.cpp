@@ -17,6 +17,10 @@ bool COraven3Dlg::PreTranslateMessage(quint32 message, quint64 wParam, quint64 l
         return true;
     }
     if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_SPACE)) {
+        // Esc always leaves fullscreen, whichever window has the keyboard.
+        if (wParam == VK_ESCAPE) {
+            leaveFullscreen();
+        }
         return true;
     }
     if ((message == WM_KEYDOWN && wParam == VK_F5) || IsFavouritesChar(message, wParam, lParam)) {
@@ -43,7 +47,10 @@ bool COraven3Dlg::PreTranslateMessage(quint32 message, quint64 wParam, quint64 l
         }
     }
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_RESTORE && tabCount() == 0) {
-        showNormal();
+        // A window that waits for its first page stays off the screen.
+        if (isVisible()) {
+            showNormal();
+        }
         return true;
     }
     return false;

@@ -12,16 +12,54 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QToolTip>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr int kYesNoBox = 4;
+// A feed link is never shortened below this many characters and the ellipsis: a shorter stub
+// says nothing, and the link is left out instead.
+constexpr int kShortestKept = 2;
+constexpr QChar kEllipsis(0x2026);
+
+// The first `count` characters as the reader sees them, a surrogate pair or a base with its
+// accents counted as one.
+QString firstCharacters(const QString& text, int count) {
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < count && end >= 0 && end < text.size(); ++i) {
+        end = characters.toNextBoundary();
+    }
+    return end < 0 ? text : text.left(end);
+}
+
+CaptionLinkWidths linkWidths(const CStaticEx& link) {
+    const QString& text = link.Text();
+    const int whole = link.SingleLineWidth(text);
+    const QString kept = firstCharacters(text, kShortestKept);
+    if (kept.size() == text.size()) {
+        return {whole, whole};
+    }
+    return {whole, std::min(whole, link.SingleLineWidth(kept + kEllipsis))};
+}
 
 }  // namespace
 
 QRect COraven3Dlg::pageRect() const {
-    return rect().adjusted(4, 30, -4, -4);
+    // In fullscreen the page covers the caption and borders too.
+    return m_fullscreen ? rect() : rect().adjusted(4, 30, -4, -4);
+}
+
+void COraven3Dlg::placeShownPage() {
+    if (hallVisible()) {
+        MoveWindow(m_hallWindow, pageRect());
+    } else if (m_currentTab >= 0 && m_currentTab < tabCount() && !isMinimized()) {
+        MoveWindow(m_tabWindows[m_currentTab], pageRect());
+    }
 }
 
 bool COraven3Dlg::hallVisible() const {
@@ -29,6 +67,10 @@ bool COraven3Dlg::hallVisible() const {
 }
 
 void COraven3Dlg::ShowPage(int tab) {
+    // Another page shown takes the window out of the fullscreen of the one it leaves.
+    if (m_fullscreen && (tab < 0 || tab >= tabCount() || m_tabWindows[tab] != m_fullscreenPage)) {
+        leaveFullscreen();
+    }
     for (int i = 0; i < tabCount(); ++i) {
         if (i != tab) {
             ShowWindow(m_tabWindows[i], false);
@@ -96,6 +138,8 @@ void COraven3Dlg::invalidateTab(int tab) {
 
 void COraven3Dlg::updateMinimumSize() {
     setMinimumSize(MinimumMainWindowSize(m_titleOffset, tabCount()));
+    // The strip's end moved with the tab count: the caption controls make room for it again.
+    layOutControls(width());
 }
 
 void COraven3Dlg::eraseBackground(QPainter& painter) {
@@ -126,11 +170,7 @@ void COraven3Dlg::paintEvent(QPaintEvent*) {
 
 void COraven3Dlg::resizeEvent(QResizeEvent* event) {
     CDlgEx::resizeEvent(event);
-    if (hallVisible()) {
-        MoveWindow(m_hallWindow, pageRect());
-    } else if (m_currentTab >= 0 && m_currentTab < tabCount() && !isMinimized()) {
-        MoveWindow(m_tabWindows[m_currentTab], pageRect());
-    }
+    placeShownPage();
     if (width() != m_lastLayoutWidth) {
         m_lastLayoutWidth = width();
         layOutControls(width());
@@ -139,44 +179,34 @@ void COraven3Dlg::resizeEvent(QResizeEvent* event) {
 }
 
 void COraven3Dlg::layOutControls(int clientWidth) {
-    const bool buttonLinkShown = m_buttonShow == 1 && m_buttonWidth > 0;
-    const bool tipsLinkShown = m_tipsShow == 1 && m_tipsWidth > 0;
+    CaptionContents contents;
+    contents.addAccountWidth = m_linkAddAccount.SingleLineWidth(m_linkAddAccount.Text());
+    contents.buttonLinkShown = m_buttonShow == 1 && m_buttonWidth > 0;
+    contents.buttonTextWidth = m_buttonWidth;
+    contents.buttonLink = linkWidths(m_linkButtonFeed);
+    contents.tipsLinkShown = m_tipsShow == 1 && m_tipsWidth > 0;
+    contents.tipsTextWidth = m_tipsWidth;
+    contents.tipsLink = linkWidths(m_linkTipsFeed);
     const QList<CaptionControlPlace> places =
-        CaptionControlPlaces(clientWidth, buttonLinkShown, m_buttonWidth, tipsLinkShown, m_tipsWidth);
-    for (const CaptionControlPlace& place : places) {
-        QWidget* control = nullptr;
-        switch (place.id) {
-            case 1001:
-                control = &m_btnHide;
-                break;
-            case 1002:
-                control = &m_btnSound;
-                break;
-            case 1003:
-                control = &m_btnSystem;
-                break;
-            case 1026:
-                control = &m_btnHome;
-                break;
-            case 1027:
-                control = &m_btnForum;
-                break;
-            case 1005:
-                control = &m_linkAddAccount;
-                break;
-            case 1028:
-                control = &m_linkButtonFeed;
-                break;
-            case 1029:
-                control = &m_linkTipsFeed;
-                break;
-            default:
-                break;
-        }
-        if (control) {
-            control->setGeometry(place.rect);
+        CaptionControlsBesideStrip(clientWidth, m_titleOffset, tabCount(), contents);
+
+    const std::pair<int, QWidget*> controls[] = {
+        {1001, &m_btnHide},  {1002, &m_btnSound},       {1003, &m_btnSystem},      {1026, &m_btnHome},
+        {1027, &m_btnForum}, {1005, &m_linkAddAccount}, {1028, &m_linkButtonFeed}, {1029, &m_linkTipsFeed},
+    };
+    for (const auto& [id, control] : controls) {
+        const auto place = std::find_if(places.begin(), places.end(),
+                                        [id = id](const CaptionControlPlace& p) { return p.id == id; });
+        if (place != places.end()) {
+            control->setGeometry(place->rect);
             control->update();
         }
+        control->setVisible(place != places.end());
+    }
+    // A link given less than its whole text ends in an ellipsis on its one line: wrapped, its
+    // second line would fall under the pages.
+    for (CStaticEx* link : {&m_linkAddAccount, &m_linkButtonFeed, &m_linkTipsFeed}) {
+        link->SetStyle(CStaticEx::SS_ENDELLIPSIS);
     }
 }
 

@@ -16,6 +16,26 @@ KeyMessage KeyDownMessage(const QKeyEvent& event) {
     return key;
 }
 
+namespace {
+
+constexpr quint64 kCarriesModifiers = quint64{1} << 63;
+constexpr int kModifiersShift = 32;
+constexpr quint64 kModifierBits = 0xFF;
+
+}  // namespace
+
+quint64 PassedOnKeyWParam(int virtualKey, int modifiers) {
+    return static_cast<quint64>(virtualKey & 0xFFFF) | kCarriesModifiers |
+           (static_cast<quint64>(modifiers) & kModifierBits) << kModifiersShift;
+}
+
+PassedOnKey KeyOfMessage(quint64 wParam, int heldNow) {
+    if (!(wParam & kCarriesModifiers)) {
+        return {wParam, heldNow};
+    }
+    return {wParam & 0xFFFF, static_cast<int>(wParam >> kModifiersShift & kModifierBits)};
+}
+
 bool TypesFavouritesChar(const KeyMessage& key) {
     return key.virtualKey == VK_D && key.modifiers == ModifierCtrl;
 }

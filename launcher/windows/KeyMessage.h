@@ -15,6 +15,18 @@ struct KeyMessage {
 
 KeyMessage KeyDownMessage(const QKeyEvent& event);
 
+// A key passed on to another launcher window keeps the modifiers it went down with, in the high
+// half of wParam: by the time the other process looks at the keyboard, a quick press is long
+// released.
+quint64 PassedOnKeyWParam(int virtualKey, int modifiers);
+// A key message's virtual key, and the modifiers it went down with: those it carries, or
+// `heldNow` for a message that carries none (the launcher's own, or another program's).
+struct PassedOnKey {
+    quint64 virtualKey = 0;
+    int modifiers = 0;
+};
+PassedOnKey KeyOfMessage(quint64 wParam, int heldNow);
+
 // Ctrl+D, which also types the character 4 (WM_CHAR) on top of its key message.
 bool TypesFavouritesChar(const KeyMessage& key);
 // Ctrl+D's character message: code 4 with the D key's scan code.

@@ -1,6 +1,42 @@
 #include "MainWindowLayout.h"
 
+#include "TabStrip.h"
+
+#include <algorithm>
+
 namespace {
+
+constexpr int kAddAccountLink = 1005;
+constexpr int kButtonLink = 1028;
+constexpr int kTipsLink = 1029;
+// Clear caption between the strip's last tab and the nearest control.
+constexpr int kStripGap = 8;
+
+int wholeWidth(int id, const CaptionContents& contents) {
+    switch (id) {
+        case kAddAccountLink:
+            return contents.addAccountWidth;
+        case kButtonLink:
+            return contents.buttonLink.whole;
+        case kTipsLink:
+            return contents.tipsLink.whole;
+        default:
+            return 0;
+    }
+}
+
+// Only the feed links are ever shortened: "登录其他账号" cut short would no longer say what it does,
+// and the buttons have nothing to cut.
+int shortestWidth(int id, const CaptionContents& contents) {
+    switch (id) {
+        case kButtonLink:
+            return contents.buttonLink.shortest;
+        case kTipsLink:
+            return contents.tipsLink.shortest;
+        default:
+            return 0;
+    }
+}
 
 MenuItem separator() {
     return {0, {}, true};
@@ -31,6 +67,43 @@ QList<CaptionControlPlace> CaptionControlPlaces(int clientWidth, bool buttonLink
         places.append({1029, QRect(w - tipsTextWidth - buttonTextWidth - 433, 7, tipsTextWidth + 20, 16)});
     }
     return places;
+}
+
+QList<CaptionControlPlace> CaptionControlsBesideStrip(int clientWidth, int titleOffset, int tabCount,
+                                                      const CaptionContents& contents) {
+    QList<CaptionControlPlace> places =
+        CaptionControlPlaces(clientWidth, contents.buttonLinkShown, contents.buttonTextWidth,
+                             contents.tipsLinkShown, contents.tipsTextWidth);
+    std::sort(places.begin(), places.end(), [](const CaptionControlPlace& a, const CaptionControlPlace& b) {
+        return a.rect.left() > b.rect.left();
+    });
+    // From the right edge leftwards: a link whose text needs more than its slot keeps its right
+    // edge (the add-account dialog hangs from 1005's) and widens to the left, and everything
+    // further left moves along, keeping the gaps between them.
+    int pushed = 0;
+    for (CaptionControlPlace& place : places) {
+        place.rect.translate(-pushed, 0);
+        const int growth = std::max(0, wholeWidth(place.id, contents) - place.rect.width());
+        place.rect.setLeft(place.rect.left() - growth);
+        pushed += growth;
+    }
+    // Room is taken back from the strip's side inwards, so the tips link gives way before the
+    // button link: it lies outermost, and cutting it leaves the button link whole where it
+    // was. The button link is also the publisher's call to action where the tips link is a
+    // passing note, and one link shown whole reads better than two stubs.
+    const int left = TabRect(titleOffset, tabCount).left() + kStripGap;
+    QList<CaptionControlPlace> fitting;
+    for (CaptionControlPlace place : places) {
+        if (place.rect.left() < left) {
+            const int shortest = shortestWidth(place.id, contents);
+            if (shortest <= 0 || place.rect.right() + 1 - left < shortest) {
+                continue;
+            }
+            place.rect.setLeft(left);
+        }
+        fitting.append(place);
+    }
+    return fitting;
 }
 
 QList<MenuItem> SystemMenuItems(const QString& bossKeyText) {

@@ -22,11 +22,12 @@ inline constexpr quint32 UM_PAGE_COMMAND = WM_USER + 10;   // 1034 login browser
 inline constexpr quint32 UM_EXTERNAL_LOGIN = WM_USER + 11;  // 1035 login browser → login window (in-process)
 inline constexpr quint32 UM_EXTERNAL_LOGIN_DONE = WM_USER + 12;  // 1036 pop-up's browser → the pop-up
 inline constexpr quint32 UM_START_LOGIN = WM_USER + 13;          // 1037 main window → itself
-inline constexpr quint32 UM_FULLSCREEN = WM_USER + 14;           // 1038 page view → main window
+inline constexpr quint32 UM_FULLSCREEN = WM_USER + 14;  // 1038 page view → main window; 0 back: leave it
 
 // The system's messages the launcher sends between its windows (WM_COPYDATA, the one that is
 // sent, comes with the window layer's MessageTarget).
 inline constexpr quint32 WM_CLOSE = 0x0010;
+inline constexpr quint32 WM_SHOWWINDOW = 0x0018;  // main window → the windows it owns, on hiding
 inline constexpr quint32 WM_KEYDOWN = 0x0100;
 inline constexpr quint32 WM_KEYUP = 0x0101;
 inline constexpr quint32 WM_CHAR = 0x0102;
@@ -42,3 +43,7 @@ inline constexpr quint64 SC_MINIMIZE = 0xF020;
 inline constexpr quint64 SC_MAXIMIZE = 0xF030;
 inline constexpr quint64 SC_CLOSE = 0xF060;
 inline constexpr quint64 SC_RESTORE = 0xF120;
+
+// WM_SHOWWINDOW's lParam: the owner is being hidden or shown again.
+inline constexpr quint64 SW_PARENTCLOSING = 1;
+inline constexpr quint64 SW_PARENTOPENING = 3;

@@ -2,6 +2,7 @@
 
 #include "platform/x11/WindowHandles.h"
 #include "platform/x11/WindowQueries.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -53,9 +54,16 @@ bool SetForeignOwner(QWidget* topLevel, WindowHandle owner) {
     if (!topLevel || !topLevel->isWindow() || !IsWindow(owner)) {
         return false;
     }
-    HandleOf(topLevel);
+    const WindowHandle handle = HandleOf(topLevel);
     QWindow* ownerWindow = QWindow::fromWinId(owner);
     topLevel->windowHandle()->setTransientParent(ownerWindow);
+    // Qt writes the owner only when it shows the window; a window never shown, or not yet,
+    // is found by its owner all the same.
+    if (xcb_connection_t* c = x11::connection()) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, handle, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
+                            1, &owner);
+        xcb_flush(c);
+    }
     QObject::connect(topLevel, &QObject::destroyed, ownerWindow, &QObject::deleteLater);
     return true;
 }

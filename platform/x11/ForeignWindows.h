@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <Qt>
 
 class QWidget;
 
@@ -31,6 +32,14 @@ bool ActivateWindow(WindowHandle window);
 bool SetFocusWindow(WindowHandle window);
 // Kept above other windows by the window manager; without one, only raised when `on`.
 bool SetTopmost(WindowHandle window, bool on);
+// Fills the screen, panels included, through the window manager; false without one, when the
+// caller has to cover the screen itself.
+bool SetFullscreen(WindowHandle window, bool on);
+// Hands a drag that began with a press at `pressedAt` (root coordinates) to the window manager:
+// a move (no edges) or a resize from `edges`, which then follows the pointer as if it had held
+// the window from that point on. The caller's pointer grab is released. False without a manager
+// that moves windows.
+bool StartSystemDrag(WindowHandle window, QPoint pressedAt, Qt::Edges edges);
 // Asks the window manager to minimise the window; without one nothing can.
 bool IconifyWindow(WindowHandle window);
 

@@ -4,6 +4,8 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Requests.h"
 
+#include <algorithm>
+
 namespace {
 
 // Source indication 2 ("pager"): window managers let such requests through their
@@ -17,6 +19,31 @@ bool askWindowManager(xcb_connection_t* c, WindowHandle window, const char* type
                       const std::array<uint32_t, 5>& data) {
     return x11::sendClientMessage(c, x11::rootWindow(), window, x11::atom(type), data,
                                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+}
+
+bool managerSupports(xcb_connection_t* c, const char* name) {
+    constexpr uint32_t kMaxSupportedBytes = 64 * 1024;
+    const auto supported = x11::readProperty(c, x11::rootWindow(), x11::atom("_NET_SUPPORTED"), XCB_ATOM_ATOM,
+                                             kMaxSupportedBytes);
+    if (!supported) {
+        return false;
+    }
+    const uint32_t wanted = x11::atom(name);
+    const auto* atoms = reinterpret_cast<const uint32_t*>(supported->bytes.constData());
+    return std::find(atoms, atoms + supported->bytes.size() / 4, wanted) !=
+           atoms + supported->bytes.size() / 4;
+}
+
+// _NET_WM_MOVERESIZE's numbering of the edges and corners, from the top-left clockwise.
+uint32_t dragDirection(Qt::Edges edges) {
+    const bool top = edges & Qt::TopEdge, bottom = edges & Qt::BottomEdge;
+    if (edges & Qt::LeftEdge) {
+        return top ? 0 : (bottom ? 6 : 7);
+    }
+    if (edges & Qt::RightEdge) {
+        return top ? 2 : (bottom ? 4 : 3);
+    }
+    return top ? 1 : 5;
 }
 
 bool configure(WindowHandle window, uint16_t mask, const uint32_t* values) {
@@ -85,6 +112,29 @@ bool SetTopmost(WindowHandle window, bool on) {
     // Nothing keeps a window above the others without a manager; raising now is the most
     // that can be done.
     return !on || RaiseWindow(window);
+}
+
+bool SetFullscreen(WindowHandle window, bool on) {
+    xcb_connection_t* c = x11::connection();
+    return c && IsWindow(window) && HasWindowManager() &&
+           askWindowManager(
+               c, window, "_NET_WM_STATE",
+               {on ? kStateAdd : kStateRemove, x11::atom("_NET_WM_STATE_FULLSCREEN"), 0, kFromPager, 0});
+}
+
+bool StartSystemDrag(WindowHandle window, QPoint pressedAt, Qt::Edges edges) {
+    constexpr uint32_t kMove = 8;
+    constexpr uint32_t kLeftButton = 1;
+    constexpr uint32_t kFromApplication = 1;
+    xcb_connection_t* c = x11::connection();
+    if (!c || !IsWindow(window) || !HasWindowManager() || !managerSupports(c, "_NET_WM_MOVERESIZE")) {
+        return false;
+    }
+    // The manager's own grab fails while the press's implicit grab is this client's.
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    return askWindowManager(c, window, "_NET_WM_MOVERESIZE",
+                            {static_cast<uint32_t>(pressedAt.x()), static_cast<uint32_t>(pressedAt.y()),
+                             edges ? dragDirection(edges) : kMove, kLeftButton, kFromApplication});
 }
 
 bool IconifyWindow(WindowHandle window) {

@@ -18,6 +18,16 @@ bool IsWindow(WindowHandle window);
 // windows are returned, not the manager's frames.
 QList<WindowHandle> FindWindows(const QByteArray& className, const QString& title, int max = 10);
 
+// Top-level windows that another window owns (WM_TRANSIENT_FOR names it), hidden ones included;
+// client windows, as FindWindows gives them.
+QList<WindowHandle> OwnedWindows(WindowHandle owner);
+
+// The window has windows of its own in it (another process's attached ones count).
+bool HasChildWindows(WindowHandle window);
+
+// The process that made the window, as it says itself (_NET_WM_PID); 0 when it does not say.
+qint64 WindowProcess(WindowHandle window);
+
 // In root coordinates, the window manager's frame excluded; empty when the window is gone.
 QRect WindowRect(WindowHandle window);
 

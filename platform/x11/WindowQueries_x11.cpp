@@ -96,6 +96,40 @@ bool IsWindow(WindowHandle window) {
     return exists;
 }
 
+QList<WindowHandle> OwnedWindows(WindowHandle owner) {
+    QList<WindowHandle> owned;
+    xcb_connection_t* c = x11::connection();
+    if (!c || owner == 0) {
+        return owned;
+    }
+    for (const xcb_window_t topLevel : childrenOf(c, x11::rootWindow())) {
+        const xcb_window_t client = clientOf(c, topLevel);
+        if (windowProperty(c, client, "WM_TRANSIENT_FOR") == owner) {
+            owned.append(client);
+        }
+    }
+    return owned;
+}
+
+bool HasChildWindows(WindowHandle window) {
+    xcb_connection_t* c = x11::connection();
+    return c && window != 0 && !childrenOf(c, window).isEmpty();
+}
+
+qint64 WindowProcess(WindowHandle window) {
+    xcb_connection_t* c = x11::connection();
+    if (!c || window == 0) {
+        return 0;
+    }
+    const auto property = x11::readProperty(c, window, x11::atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 4);
+    if (!property || property->bytes.size() != 4) {
+        return 0;
+    }
+    uint32_t pid;
+    memcpy(&pid, property->bytes.constData(), sizeof pid);
+    return pid;
+}
+
 QList<WindowHandle> FindWindows(const QByteArray& className, const QString& title, int max) {
     QList<WindowHandle> found;
     xcb_connection_t* c = x11::connection();

@@ -88,13 +88,17 @@ TEST(NetworkCheck, RefusesAddressesItCannotCheck) {
 TEST_F(LauncherStartup, BrowserSubProcessEndsAtOnceWithoutRequests) {
     SimulatorProcess simulator;
     ASSERT_TRUE(simulator.start());
-    const LauncherRun run = runLauncher(launcher(), {"--type=renderer"});
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_LT(run.milliseconds, 10000);
-    EXPECT_TRUE(run.diagnostics.contains("start mode 8")) << run.diagnostics.toStdString();
-    EXPECT_TRUE(simulator.requests().isEmpty());
+    // The runtime takes only the exact switch as its own; the others end all the same.
+    for (const char* argument :
+         {"--type=renderer", "--TYPE=utility", "--Type=Renderer", "--type=GPU-Process"}) {
+        const LauncherRun run = runLauncher(launcher(), {argument});
+        ASSERT_TRUE(run.finished) << argument;
+        EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << argument;
+        EXPECT_EQ(run.exitCode, 0) << argument;
+        EXPECT_LT(run.milliseconds, 10000) << argument;
+        EXPECT_TRUE(run.diagnostics.contains("start mode 8")) << argument << run.diagnostics.toStdString();
+        EXPECT_TRUE(simulator.requests().isEmpty()) << argument;
+    }
 }
 
 TEST_F(LauncherStartup, WithoutNetworkShowsTheSkinnedBoxAndEndsWhenItIsClosed) {

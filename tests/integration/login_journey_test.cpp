@@ -1,14 +1,8 @@
-// A player's whole journey with real processes: `vek`, its login processes showing the login
-// page in Qt WebEngine, the page processes they become, and the publisher simulator serving a
-// login page that logs in as the account it is told to.
+// A player's whole journey with real processes: logging in, tabs, keys, crashes, the hall page
+// and the login page's own commands.
 #include "DebuggerView.h"
-#include "GameWindows.h"
-#include "LauncherProcess.h"
-#include "SimulatorProcess.h"
+#include "Journey.h"
 #include "StandIns.h"
-#include "TempHome.h"
-#include "WindowAgent.h"
-#include "XWindows.h"
 #include "platform/keys.h"
 #include "platform/process.h"
 
@@ -28,119 +22,7 @@
 
 namespace {
 
-constexpr quint32 kAddAccount = 1030;
-// A login process starts its browser engine first: seconds on a loaded machine.
-constexpr int kLoginTimeoutMs = 30000;
-constexpr int kReactionTimeoutMs = 5000;
-// The tab strip starts 120 px past the title's width less 80 and its tabs are 189 px wide.
-constexpr QPoint kFirstTab(200, 14);
-constexpr QPoint kSecondTab(370, 14);
-
-class LoginJourney : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X display (Xvfb)";
-        ASSERT_TRUE(m_simulator.start(QStringLiteral(VEK_TEST_DATA_DIR "/journey")));
-        m_screen = displaySize();
-        ASSERT_TRUE(m_screen.isValid());
-        m_folder = m_home.filePath("Program Files/vek");
-        ASSERT_TRUE(QDir().mkpath(m_folder));
-        for (const char* file : {"vek", "libOstrel.so"}) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_PROGRAM_FOLDER "/") + file, m_folder + '/' + file))
-                << file;
-        }
-        // The program folder's own "Oraven.ini" names the login page.
-        m_home.writeFile("Program Files/vek/Oraven.ini",
-                         "[Login]\r\nloginUrl=http://127.0.0.1:18401/login.htm\r\n");
-    }
-
-    // `vek` started, its first login as `account`; false when its main window did not show.
-    bool launch(const QString& account = QStringLiteral("S1-alice")) {
-        nextLoginAs(account);
-        m_vek.emplace(m_folder + "/vek", QStringList(),
-                      "vek.mainwindow=true;vek.login=true;vek.startup=true;vek.frame=true;vek.gameview=true");
-        m_main = mainWindowOf(m_observer);
-        return m_main != 0;
-    }
-
-    void nextLoginAs(const QString& account) { nextLoginAt("/login-auto.htm?account=" + account); }
-    void nextLoginAt(const QString& address) {
-        m_simulator.setBehaviour("client", "/login.htm", "redirect", address);
-    }
-    QString servedPaths() const {
-        QStringList paths;
-        for (const SimulatorRequest& request : m_simulator.requests()) {
-            paths << request.path;
-        }
-        return paths.join(' ');
-    }
-    // How often the simulator served exactly this path.
-    int requestsFor(const QString& path) const {
-        const QList<SimulatorRequest> requests = m_simulator.requests();
-        return static_cast<int>(std::count_if(requests.begin(), requests.end(),
-                                              [&](const SimulatorRequest& r) { return r.path == path; }));
-    }
-    // What "是" in the add-account dialog posts.
-    void addAccountHere() {
-        ASSERT_EQ(m_observer.ask(QStringLiteral("post %1 %2 1 0").arg(m_main).arg(kAddAccount)), "post 1");
-    }
-    // This test's login and page processes: every copy of its own program but the main one.
-    QList<qint64> pageProcesses() const {
-        QList<qint64> pids = processesRunningImage(QFileInfo(m_folder + "/vek").canonicalFilePath());
-        if (m_vek) {
-            pids.removeAll(m_vek->pid());
-        }
-        return pids;
-    }
-
-    // The main window's page frames (its children over its page area) once there are `count`
-    // of them with one shown; empty when that did not come about in time.
-    QList<ChildWindow> tabFrames(int count) {
-        QList<ChildWindow> frames;
-        waitUntil(
-            [&] {
-                frames.clear();
-                for (const ChildWindow& child : childWindowsOf(m_main)) {
-                    if (child.rect == pageArea(m_screen)) {
-                        frames.append(child);
-                    }
-                }
-                return frames.size() == count &&
-                       std::count_if(frames.begin(), frames.end(),
-                                     [](const ChildWindow& f) { return f.mapped; }) == 1;
-            },
-            kLoginTimeoutMs);
-        if (frames.size() != count) {
-            testing::Message children;
-            for (const ChildWindow& child : childWindowsOf(m_main)) {
-                children << ' ' << child.id << '@' << testing::PrintToString(child.rect)
-                         << (child.mapped ? "+" : "-");
-            }
-            ADD_FAILURE() << frames.size() << " frames in the main window, " << count << " expected; children"
-                          << children << "; " << m_vek->diagnostics().toStdString();
-            return {};
-        }
-        return frames;
-    }
-    // The frame shown among `count`, 0 for none.
-    WindowHandle shownFrame(int count) {
-        for (const ChildWindow& frame : tabFrames(count)) {
-            if (frame.mapped) {
-                return frame.id;
-            }
-        }
-        return 0;
-    }
-    XWindow mainWindow() const { return {QString::number(m_main), QRect({0, 0}, m_screen)}; }
-
-    TempHome m_home;
-    QString m_folder;
-    SimulatorProcess m_simulator;
-    QSize m_screen;
-    Agent m_observer{"Observer", "Frame", true};
-    std::optional<LauncherProcess> m_vek;
-    WindowHandle m_main = 0;
-};
+class LoginJourney : public Journey {};
 
 TEST_F(LoginJourney, AccountsBecomeTabsOnceEachAndTheirProcessesEndWithTheirTabs) {
     ASSERT_TRUE(launch()) << m_vek->diagnostics().toStdString();
@@ -311,6 +193,11 @@ TEST_F(LoginJourney, TheFrameTakesTheLaunchersKeysBeforeThePage) {
     ASSERT_TRUE(clickInWindow(bobsPage, {bobsPage.geometry.width() / 3, bobsPage.geometry.height() / 3}));
     ASSERT_TRUE(pressHeld("ctrl", "Tab"));
     EXPECT_TRUE(waitUntil([&] { return shownFrame(2) == alice; }, kReactionTimeoutMs));
+    // A quick press, released at once, counts every time.
+    for (const WindowHandle next : {bob, alice, bob, alice}) {
+        ASSERT_TRUE(pressAndReleaseAtOnce("ctrl+Tab"));
+        EXPECT_TRUE(waitUntil([&] { return shownFrame(2) == next; }, kReactionTimeoutMs));
+    }
 }
 
 TEST_F(LoginJourney, AnExternalAccountLogsInThroughTheLaunchersOwnPopUp) {

@@ -126,8 +126,8 @@ TEST_F(MainWindow, StartsTheFirstLoginWithItsOwnHandle) {
     Agent observer("Observer", "Frame", true);
     const WindowHandle main = mainWindowOf(observer);
     ASSERT_NE(main, 0u) << m_vek->diagnostics().toStdString();
-    // Shown, but tiny and out of the way until a page arrives.
-    EXPECT_EQ(rectOf(observer, main), QRect(0, 0, 1, 1));
+    // Off the screen, and off the taskbar, until a page arrives.
+    EXPECT_EQ(observer.ask(QStringLiteral("mapped %1").arg(main)), "mapped 0");
 
     EXPECT_EQ(m_vek->diagnostic("page role for the main window"),
               QStringLiteral("vek.startup: page role for the main window %1 arguments "

@@ -10,7 +10,7 @@ WindowHandle mainWindowOf(Agent& asker, int timeoutMs) {
         [&] {
             const QList<qint64> handles = numbersOf(asker.ask("find #32770 Vektra"));
             found = handles.size() == 1 ? static_cast<WindowHandle>(handles[0]) : 0;
-            return found != 0 && asker.ask(QStringLiteral("mapped %1").arg(found)) == "mapped 1";
+            return found != 0;
         },
         timeoutMs);
     return found;

@@ -12,8 +12,8 @@
 
 // The launcher's game windows as a test sees them from outside.
 
-// The main window once it is shown: the one window of its class and title on the display. It
-// exists, and can be found, a while before. 0 when none showed in time.
+// The main window: the one window of its class and title on the display, shown or not (it is
+// shown only once it has a page). 0 when none came in time.
 WindowHandle mainWindowOf(Agent& asker, int timeoutMs = 10000);
 
 // The inset page area of a main window maximised over the whole screen.

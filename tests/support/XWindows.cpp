@@ -1,5 +1,7 @@
 #include "XWindows.h"
 
+#include "ProgramOutput.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -7,20 +9,8 @@
 
 namespace {
 
-// Its output, or nothing when it failed.
-std::optional<QString> output(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        process.kill();
-        return std::nullopt;
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 std::optional<QString> xdotool(const QStringList& arguments) {
-    return output(QStringLiteral("xdotool"), arguments);
+    return ProgramOutput(QStringLiteral("xdotool"), arguments);
 }
 
 std::optional<QRect> geometryOf(const QString& id) {
@@ -60,14 +50,43 @@ std::optional<XWindow> waitForWindow(const QString& title, int timeoutMs, const 
     return std::nullopt;
 }
 
-bool clickInWindow(const XWindow& window, QPoint point, int button) {
+bool clickInWindow(const XWindow& window, QPoint point, int button, int clicks) {
     const QPoint at = window.geometry.topLeft() + point;
-    return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}) &&
-           xdotool({"click", QString::number(button)});
+    // A move with --sync to where the pointer already is waits for ever.
+    const bool there = xdotool({"getmouselocation"})
+                           .value_or(QString())
+                           .startsWith(QStringLiteral("x:%1 y:%2 ").arg(at.x()).arg(at.y()));
+    return (there || xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())})) &&
+           xdotool({"click", "--repeat", QString::number(clicks), "--delay", "80", QString::number(button)});
+}
+
+bool dragInWindow(const XWindow& window, QPoint from, QPoint to) {
+    const QPoint start = window.geometry.topLeft() + from;
+    const QPoint end = window.geometry.topLeft() + to;
+    // No --sync to the start: the pointer may be there already, and it would wait for ever.
+    QStringList steps{
+        "mousemove", QString::number(start.x()), QString::number(start.y()), "sleep", "0.1", "mousedown",
+        "1"};
+    constexpr int kSteps = 5;
+    for (int i = 1; i <= kSteps; ++i) {
+        const QPoint at = start + (end - start) * i / kSteps;
+        steps << "sleep"
+              << "0.05"
+              << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+    }
+    steps << "sleep"
+          << "0.2"
+          << "mouseup"
+          << "1";
+    return xdotool(steps).has_value();
 }
 
 bool pressKeys(const QString& keys) {
     return xdotool({"key", keys}).has_value();
+}
+
+bool pressAndReleaseAtOnce(const QString& keys) {
+    return xdotool({"key", "--delay", "0", keys}).has_value();
 }
 
 bool pressHeld(const QString& modifier, const QString& key) {
@@ -81,7 +100,8 @@ QSize displaySize() {
 
 TreePlace treePlaceOf(WindowHandle window) {
     const QString tree =
-        output(QStringLiteral("xwininfo"), {"-children", "-id", QString::number(window)}).value_or(QString());
+        ProgramOutput(QStringLiteral("xwininfo"), {"-children", "-id", QString::number(window)})
+            .value_or(QString());
     const auto idAfter = [&tree](const char* label) {
         const QRegularExpression line(QStringLiteral("%1 window id: (0x[0-9a-f]+)").arg(label));
         return static_cast<WindowHandle>(line.match(tree).captured(1).toUInt(nullptr, 16));

@@ -21,12 +21,16 @@ struct XWindow {
 std::optional<XWindow> waitForWindow(const QString& title, int timeoutMs = 15000,
                                      const QStringList& except = {});
 
-// A click of `button` (1 left, 2 middle, 3 right) at `point`, relative to the window's top-left
-// corner.
-bool clickInWindow(const XWindow& window, QPoint point, int button = 1);
+// `clicks` clicks of `button` (1 left, 2 middle, 3 right) at `point`, relative to the window's
+// top-left corner; two make a double click.
+bool clickInWindow(const XWindow& window, QPoint point, int button = 1, int clicks = 1);
+// The left button pressed at `from` and released at `to`, moving in steps a hand would.
+bool dragInWindow(const XWindow& window, QPoint from, QPoint to);
 
 // Types keys (xdotool's names, "ctrl+d") into whichever window has the focus.
 bool pressKeys(const QString& keys);
+// The same with every key released the moment it went down, as a quick hand does.
+bool pressAndReleaseAtOnce(const QString& keys);
 // Presses `key` while holding `modifier` down for a while after it, as a person does: a window
 // that reads the modifiers when it handles a passed-on key still finds them held.
 bool pressHeld(const QString& modifier, const QString& key);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSystemTrayIcon>
 #include <QThread>
 
 namespace {
@@ -109,6 +110,7 @@ Commands::Commands(AgentWindow& window) : m_window(window) {
          }},
         {"mapped", [](const QStringList& w) { say("mapped " + flag(IsWindowMapped(handle(w)))); }},
         {"iswindow", [](const QStringList& w) { say("iswindow " + flag(IsWindow(handle(w)))); }},
+        {"tray", [](const QStringList&) { say("tray " + flag(QSystemTrayIcon::isSystemTrayAvailable())); }},
         {"find",
          [](const QStringList& w) {
              QString line = "find";

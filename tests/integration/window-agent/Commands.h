@@ -30,6 +30,7 @@
 //   rect <handle>                      rect <x> <y> <w> <h>
 //   mapped <handle>                    mapped 1|0
 //   iswindow <handle>                  iswindow 1|0
+//   tray                               tray 1|0     (the desktop has a notification area)
 //   find <class> <title...>            find <handle>...
 //   quit                               quit
 // and whenever something arrives:

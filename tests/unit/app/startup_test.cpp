@@ -17,6 +17,7 @@ struct World {
     bool updaterStarts = true;
     int subProcess = -1;
     int loginResult = IDOK;
+    bool hiddenLauncher = false;
     bool frameCreated = true;
 };
 
@@ -70,6 +71,12 @@ public:
         s.refreshShortcutsAndProtocol = [this] { log("shortcuts"); };
         s.uninstallCleanUp = [this] { log("uninstallCleanUp"); };
         s.endRunningCopies = [this] { log("endCopies"); };
+        s.showHiddenLauncher = [this] {
+            if (m_world.hiddenLauncher) {
+                log("shownHidden");
+            }
+            return m_world.hiddenLauncher;
+        };
         s.runLoginBackground = [this] {
             log("login");
             return m_world.loginResult;
@@ -175,6 +182,26 @@ const StartupCase kCases[] = {
      {.updateFlag = 1, .newerVersion = true, .subProcess = 0},
      false,
      {"network", "subProcess"}},
+    // Switches the runtime does not take as its own, in any letter case: the process still ends.
+    {"BrowserChildTheRuntimeDeclines", {"--TYPE=utility"}, kUpdateWaiting, false, {"network", "subProcess"}},
+    {"RendererInMixedCase", {"--Type=Renderer"}, {}, false, {"network", "subProcess"}},
+    {"GpuProcessInMixedCase", {"--type=GPU-Process"}, {}, false, {"network", "subProcess"}},
+    // Where a hidden launcher is brought back, the start ends there, whatever waits.
+    {"HiddenLauncherShownInstead",
+     {"/vekD"},
+     {.updateFlag = 1, .newerVersion = true, .hiddenLauncher = true},
+     false,
+     {"network", "shownHidden"}},
+    {"HiddenLauncherForAnUnknownArgument",
+     {"/tmp/file.txt"},
+     {.hiddenLauncher = true},
+     false,
+     {"network", "shownHidden"}},
+    {"HiddenLauncherNotForAPageRole",
+     {"/gmhall", "/99"},
+     {.hiddenLauncher = true},
+     true,
+     {"network", "buttonFeed", "tipsFeed", "subProcess", "runtime", "frame"}},
     {"NewGameLogin",
      {"/newgm", "/1234", "/2"},
      kUpdateWaiting,

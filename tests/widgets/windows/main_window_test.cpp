@@ -412,20 +412,25 @@ TEST_F(MainWindow, MuteTimerShowsTheStateOnTheSoundButton) {
     EXPECT_EQ(window.m_btnSound.grab().toImage(), soundOn);
 }
 
+// "登录其他账号" takes the width its text needs, growing to the left from the place of its right
+// edge; every other control keeps its place.
 TEST_F(MainWindow, PlacesTheCaptionControlsForTheWidth) {
+    const int addAccount =
+        std::max(92, window.m_linkAddAccount.SingleLineWidth(window.m_linkAddAccount.Text()));
     for (int width : {1000, 1600}) {
         window.resize(width, 700);
         for (const CaptionControlPlace& place : CaptionControlPlaces(width, false, 0, false, 0)) {
-            const QList<QWidget*> byId{&window.m_btnHide,  &window.m_btnSound, &window.m_btnSystem,
-                                       &window.m_btnForum, &window.m_btnHome,  &window.m_linkAddAccount};
+            const QList<QWidget*> byId{&window.m_btnHide, &window.m_btnSound, &window.m_btnSystem,
+                                       &window.m_btnForum, &window.m_btnHome};
             const auto matching = std::find_if(byId.begin(), byId.end(), [&](QWidget* control) {
                 return control->geometry() == place.rect;
             });
-            EXPECT_NE(matching, byId.end()) << "control " << place.id << " at width " << width;
+            EXPECT_TRUE(place.id == 1005 || matching != byId.end())
+                << "control " << place.id << " at width " << width;
         }
+        EXPECT_EQ(window.m_linkAddAccount.geometry(), QRect(width - 281 - addAccount, 7, addAccount, 16));
     }
     EXPECT_EQ(window.m_btnHide.geometry(), QRect(1600 - 114, 0, 27, 27));
-    EXPECT_EQ(window.m_linkAddAccount.geometry(), QRect(1600 - 373, 7, 92, 16));
 }
 
 TEST_F(MainWindow, CannotBeNarrowedPastTheStripOnceItHasTabs) {
@@ -438,15 +443,23 @@ TEST_F(MainWindow, CannotBeNarrowedPastTheStripOnceItHasTabs) {
     EXPECT_EQ(window.size(), QSize(stripEnd + 451, 260));
 }
 
-TEST_F(MainWindow, LeavingFullscreenRestoresTheRectangleAndStaysOnTop) {
+// Without a window manager the window covers the screen itself, its page over the caption.
+TEST_F(MainWindow, FullscreenCoversTheScreenWithThePageAndLeavingRestoresTheRectangle) {
     addTab("S1-a", kPageA);
     window.setGeometry(100, 80, 1000, 700);
     window.handleMessage(UM_FULLSCREEN, 1, 0);
     const QRect screen = window.screen()->geometry();
-    EXPECT_EQ(window.geometry(), screen.adjusted(-4, -30, 4, 4));
+    EXPECT_EQ(window.geometry(), screen);
+    EXPECT_EQ(window.pageRect(), QRect(QPoint(), screen.size()));
+    // A second page asking changes nothing.
+    window.handleMessage(UM_FULLSCREEN, 1, 0);
     window.handleMessage(UM_FULLSCREEN, 0, 0);
     EXPECT_EQ(window.geometry(), QRect(100, 80, 1000, 700));
-    EXPECT_TRUE(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(window.pageRect(), QRect(4, 30, 1000 - 8, 700 - 34));
+    // The page confirming it left changes nothing either.
+    window.setGeometry(120, 90, 900, 600);
+    window.handleMessage(UM_FULLSCREEN, 0, 0);
+    EXPECT_EQ(window.geometry(), QRect(120, 90, 900, 600));
 }
 
 TEST_F(MainWindow, MenusNameTheBossKeyAndTheirCommandsAct) {
@@ -545,8 +558,11 @@ TEST(MainWindowFeeds, ShowsFeedLinksThatHaveTextAndOpensTheirAddresses) {
     window.resize(1200, 700);
     EXPECT_TRUE(window.m_linkButtonFeed.isVisible());
     EXPECT_TRUE(window.m_linkTipsFeed.isHidden()) << "its show flag is off";
+    // Beside "登录其他账号", which is as wide as its text needs.
+    const int addAccount =
+        std::max(92, window.m_linkAddAccount.SingleLineWidth(window.m_linkAddAccount.Text()));
     EXPECT_EQ(window.m_linkButtonFeed.geometry(),
-              QRect(1200 - window.m_buttonWidth - 401, 7, window.m_buttonWidth + 20, 16));
+              QRect(1200 - window.m_buttonWidth - 401 - (addAccount - 92), 7, window.m_buttonWidth + 20, 16));
     QTest::mouseClick(&window.m_linkButtonFeed, Qt::LeftButton);
     EXPECT_EQ(recorder.opened, QStringList{"http://127.0.0.1/new-server"});
 }
