@@ -125,8 +125,7 @@ TEST_P(Desktop, FullscreenCoversTheScreenUntilAnotherTabOrEsc) {
         EXPECT_TRUE(waitUntil([&] { return requestsFor("/fullscreen?0") == left + 1; }, kReactionTimeoutMs))
             << "the page left fullscreen too: " << leave;
         const WindowHandle shown = QString(leave) == "Escape" ? alice : bob;
-        EXPECT_TRUE(waitUntil([&] { return shows(shown, pageArea, false); }, kReactionTimeoutMs))
-            << leave;
+        EXPECT_TRUE(waitUntil([&] { return shows(shown, pageArea, false); }, kReactionTimeoutMs)) << leave;
     }
 }
 

@@ -57,7 +57,9 @@ protected:
     // panel) once it has its first page.
     XWindow mainWindow() { return {QString::number(m_main), rectOf(m_observer, m_main)}; }
     // The inset page area of the main window as it is now.
-    QRect mainPageArea() { return {4, 30, mainWindow().geometry.width() - 8, mainWindow().geometry.height() - 34}; }
+    QRect mainPageArea() {
+        return {4, 30, mainWindow().geometry.width() - 8, mainWindow().geometry.height() - 34};
+    }
     bool mapped(WindowHandle window) {
         return m_observer.ask(QStringLiteral("mapped %1").arg(window)) == "mapped 1";
     }

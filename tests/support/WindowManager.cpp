@@ -46,9 +46,9 @@ WindowManager::WindowManager(const QString& home, const QString& program) {
     if (program == QStringLiteral("openbox")) {
         m_process.start(program, {QStringLiteral("--sm-disable"), QStringLiteral("--replace")});
     } else if (program == QStringLiteral("xfwm4")) {
-        m_process.start(QStringLiteral("dbus-run-session"), {program, QStringLiteral("--compositor=off"),
-                                                             QStringLiteral("--sm-client-disable"),
-                                                             QStringLiteral("--replace")});
+        m_process.start(QStringLiteral("dbus-run-session"),
+                        {program, QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable"),
+                         QStringLiteral("--replace")});
     } else {
         m_process.start(program, {});
     }

@@ -61,10 +61,11 @@ bool Install(const InstallContext& context, QStringList& queue) {
     const QString temporary = context.programFolder + "updateTemp/";
     // Each file is read once: the bytes checked are the bytes unpacked, whatever happens to the
     // files afterwards. Nothing of a package that is not the publisher's is unpacked.
-    const std::optional<QByteArray> package = ReadPackageFile(context.packagePath, kLargestPackageBytes);
-    const std::optional<QByteArray> signature =
+    const std::optional<PackageBytes> package = ReadPackageFile(context.packagePath, kLargestPackageBytes);
+    const std::optional<PackageBytes> signature =
         ReadPackageFile(context.signaturePath, kPackageSignatureBytes + 1);
-    if (!package || !signature || !VerifySignedPackage(*package, *signature, context.publicKeyHex)) {
+    if (!package || !signature ||
+        !VerifySignedPackage(package->view(), signature->view(), context.publicKeyHex)) {
         RemoveTree(temporary);
         return false;
     }
@@ -79,7 +80,7 @@ bool Install(const InstallContext& context, QStringList& queue) {
     const QString deleteList = temporary + "deletelst.htm";
     QFile::remove(updateList);
     QFile::remove(deleteList);
-    if (!ExtractPackage(*package, temporary, context.progress) ||
+    if (!ExtractPackage(package->view(), temporary, context.progress) ||
         !ParseUpdateList(updateList, context.programFolder, temporary, queue)) {
         RemoveTree(temporary);
         return false;

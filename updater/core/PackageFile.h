@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 // The package and its signature on disk: written only into a file this updater made itself,
@@ -14,6 +16,24 @@
 // old entry cannot be removed (a folder, say) or the file cannot be made.
 bool CreatePackageFile(const QString& path, QFile& file);
 
+// A file's bytes in memory of their own, however the file changes afterwards.
+class PackageBytes {
+public:
+    PackageBytes() = default;
+    ~PackageBytes();
+    PackageBytes(PackageBytes&& other) noexcept;
+    PackageBytes& operator=(PackageBytes&& other) noexcept;
+
+    QByteArrayView view() const { return {m_data, m_size}; }
+
+private:
+    friend std::optional<PackageBytes> ReadPackageFile(const QString& path, qint64 limit);
+    char* m_data = nullptr;
+    qsizetype m_size = 0;
+    void* m_mapping = nullptr;
+    std::size_t m_mapped = 0;
+};
+
 // The bytes of the regular file at `path`, read in one go; nothing when it is missing, a link,
 // no regular file, larger than `limit` bytes, or cannot be read whole.
-std::optional<QByteArray> ReadPackageFile(const QString& path, qint64 limit);
+std::optional<PackageBytes> ReadPackageFile(const QString& path, qint64 limit);

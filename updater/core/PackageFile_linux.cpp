@@ -1,8 +1,12 @@
 #include "PackageFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +29,36 @@ bool CreatePackageFile(const QString& path, QFile& file) {
     return true;
 }
 
-std::optional<QByteArray> ReadPackageFile(const QString& path, qint64 limit) {
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+}  // namespace
+
+PackageBytes::~PackageBytes() {
+    if (m_mapping) {
+        ::munmap(m_mapping, m_mapped);
+    }
+}
+
+PackageBytes::PackageBytes(PackageBytes&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)),
+      m_size(std::exchange(other.m_size, 0)),
+      m_mapping(std::exchange(other.m_mapping, nullptr)),
+      m_mapped(std::exchange(other.m_mapped, 0)) {}
+
+PackageBytes& PackageBytes::operator=(PackageBytes&& other) noexcept {
+    if (this != &other) {
+        PackageBytes old(std::move(*this));
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_mapping = std::exchange(other.m_mapping, nullptr);
+        m_mapped = std::exchange(other.m_mapped, 0);
+    }
+    return *this;
+}
+
+std::optional<PackageBytes> ReadPackageFile(const QString& path, qint64 limit) {
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) {
         return std::nullopt;
@@ -35,10 +68,30 @@ std::optional<QByteArray> ReadPackageFile(const QString& path, qint64 limit) {
         ::close(descriptor);
         return std::nullopt;
     }
-    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    // Memory of its own, in large pages where the system has them: a package read into small
+    // ones spends more on their faults than on the copy.
+    PackageBytes bytes;
+    bytes.m_size = qsizetype(status.st_size);
+    const bool large = std::size_t(status.st_size) >= kLargePage;
+    // Room to start on a large page's boundary; a small file takes what it needs.
+    bytes.m_mapped = large ? (std::size_t(status.st_size) + 2 * kLargePage - 1) / kLargePage * kLargePage
+                           : std::max<std::size_t>(std::size_t(status.st_size), 1);
+    void* mapping =
+        ::mmap(nullptr, bytes.m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    bytes.m_mapping = mapping;
+    const auto base = reinterpret_cast<std::uintptr_t>(mapping);
+    const std::uintptr_t start = large ? (base + kLargePage - 1) / kLargePage * kLargePage : base;
+    bytes.m_data = reinterpret_cast<char*>(start);
+    if (large) {
+        ::madvise(bytes.m_data, bytes.m_mapped - (start - base), MADV_HUGEPAGE);
+    }
     qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t read = ::read(descriptor, bytes.data() + filled, size_t(bytes.size() - filled));
+    while (filled < bytes.m_size) {
+        const ssize_t read = ::read(descriptor, bytes.m_data + filled, size_t(bytes.m_size - filled));
         if (read < 0 && errno == EINTR) {
             continue;
         }
@@ -49,7 +102,7 @@ std::optional<QByteArray> ReadPackageFile(const QString& path, qint64 limit) {
     }
     ::close(descriptor);
     // A file cut short while it was read is not the file that was announced.
-    if (filled != bytes.size()) {
+    if (filled != bytes.m_size) {
         return std::nullopt;
     }
     return bytes;

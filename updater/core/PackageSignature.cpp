@@ -55,13 +55,13 @@ bool VerifySignedPackage(QByteArrayView package, QByteArrayView signature, const
 bool VerifyPackageSignature(const QString& packagePath, const QString& signaturePath,
                             const QByteArray& publicKeyHex) {
     // One byte more than a signature, so that a longer file is told from a right one.
-    const std::optional<QByteArray> signature = ReadPackageFile(signaturePath, kPackageSignatureBytes + 1);
-    const std::optional<QByteArray> package = ReadPackageFile(packagePath, kLargestPackageBytes);
+    const std::optional<PackageBytes> signature = ReadPackageFile(signaturePath, kPackageSignatureBytes + 1);
+    const std::optional<PackageBytes> package = ReadPackageFile(packagePath, kLargestPackageBytes);
     if (!signature || !package) {
         qCInfo(lcSignature) << "cannot read" << packagePath << "and its signature" << signaturePath;
         return false;
     }
-    return VerifySignedPackage(*package, *signature, publicKeyHex);
+    return VerifySignedPackage(package->view(), signature->view(), publicKeyHex);
 }
 
 std::optional<QByteArray> RawKeyFromHex(const QByteArray& hex) {

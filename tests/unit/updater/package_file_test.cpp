@@ -35,7 +35,11 @@ TEST_P(ReadPackageFileTest, ReadsOnlyARegularFileWithinTheLimit) {
     WriteFile(dir.filePath("empty.zip"), {});
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.zip"));
     ASSERT_TRUE(QFile::link(dir.filePath("package.zip"), dir.filePath("link.zip")));
-    EXPECT_EQ(ReadPackageFile(dir.filePath(GetParam().path), GetParam().limit), GetParam().expected);
+    const std::optional<PackageBytes> read = ReadPackageFile(dir.filePath(GetParam().path), GetParam().limit);
+    ASSERT_EQ(read.has_value(), GetParam().expected.has_value());
+    if (read) {
+        EXPECT_EQ(read->view(), *GetParam().expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadPackageFileTest,
