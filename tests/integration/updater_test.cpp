@@ -114,6 +114,18 @@ protected:
                readFile(programFile("data/level.txt")) == "level data " + version;
     }
 
+    // The player closes the progress dialog: the updater ends, changes nothing, starts nothing
+    // and leaves no package behind (every run downloads afresh: what had arrived is of no use).
+    void closeAndExpectNothingChanged(QProcess& updater, const XWindow& dialog) {
+        // The close button sits in the top-right corner.
+        ASSERT_TRUE(clickInWindow(dialog, {dialog.geometry.width() - 16, 14}));
+        EXPECT_TRUE(updater.waitForFinished(5000));
+        EXPECT_TRUE(updater.readAll().contains("progress dialog ended with 2"));
+        EXPECT_TRUE(programFolderHolds("old"));
+        EXPECT_FALSE(QFile::exists(restartRecord()));
+        EXPECT_FALSE(QFile::exists(packagePath()));
+    }
+
     TempHome m_home;
     SimulatorProcess m_simulator;
 };
@@ -198,14 +210,9 @@ TEST_F(Updater, CancelReachesADrippingSignature) {
         QThread::msleep(100);
     }
     ASSERT_TRUE(signatureAsked());
-    ASSERT_TRUE(clickInWindow(*dialog, {dialog->geometry.width() - 16, 14}));
     const auto clicked = std::chrono::steady_clock::now();
-    EXPECT_TRUE(updater.waitForFinished(5000));
+    closeAndExpectNothingChanged(updater, *dialog);
     EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(3));
-    EXPECT_TRUE(updater.readAll().contains("progress dialog ended with 2"));
-    EXPECT_TRUE(programFolderHolds("old"));
-    EXPECT_FALSE(QFile::exists(restartRecord()));
-    EXPECT_FALSE(QFile::exists(packagePath()));
 }
 
 TEST_F(Updater, ClosingTheDialogWhileDownloadingEndsWithoutARestart) {
@@ -216,14 +223,7 @@ TEST_F(Updater, ClosingTheDialogWhileDownloadingEndsWithoutARestart) {
     const auto dialog = waitForWindow(u"Vektra, 微端版本下载中..."_s, 15000);
     ASSERT_TRUE(dialog);
     QThread::msleep(1500);
-    // The close button sits in the top-right corner.
-    ASSERT_TRUE(clickInWindow(*dialog, {dialog->geometry.width() - 16, 14}));
-    EXPECT_TRUE(updater.waitForFinished(5000));
-    EXPECT_TRUE(updater.readAll().contains("progress dialog ended with 2"));
-    EXPECT_TRUE(programFolderHolds("old"));
-    EXPECT_FALSE(QFile::exists(restartRecord()));
-    // Every run downloads afresh: what had arrived is of no use.
-    EXPECT_FALSE(QFile::exists(packagePath()));
+    closeAndExpectNothingChanged(updater, *dialog);
 }
 
 TEST_F(Updater, EndsOnlyTheLaunchersOfItsOwnFolder) {

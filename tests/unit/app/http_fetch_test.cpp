@@ -12,6 +12,16 @@
 
 namespace {
 
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 using namespace Qt::StringLiterals;
 
 // libcurl's codes, as HttpLastError() reports them.
@@ -220,13 +230,9 @@ TEST(HttpFetch, FailedStatusesLeaveAnExistingFileAlone) {
     server.setAnswer(LoopbackHttpServer::answer(404, "missing"));
     QTemporaryDir folder;
     const QString path = folder.filePath("kept.png");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("old");
-    file.close();
+    ASSERT_TRUE(writeBytes(path, "old"));
     EXPECT_FALSE(HttpDownloadFile(QString::fromLatin1(server.url("kept.png")), path));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "old");
+    EXPECT_EQ(readBytes(path), "old");
 }
 
 // Never written through: whatever the link points at keeps its bytes.
@@ -235,17 +241,13 @@ TEST(HttpFetch, DownloadDoesNotFollowALinkAtItsPath) {
     server.setAnswer(LoopbackHttpServer::answer(200, "img"));
     QTemporaryDir folder;
     const QString victim = folder.filePath("victim");
-    QFile file(victim);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("victim");
-    file.close();
+    ASSERT_TRUE(writeBytes(victim, "victim"));
     const QString path = folder.filePath("b.png");
     ASSERT_TRUE(QFile::link(victim, path));
 
     EXPECT_FALSE(HttpDownloadFile(QString::fromLatin1(server.url("b.png")), path));
     EXPECT_EQ(HttpLastOutcome(), HttpOutcome::FileNotWritable);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "victim");
+    EXPECT_EQ(readBytes(victim), "victim");
 }
 
 TEST(HttpFetch, UnwritableFileFailsTheDownload) {
