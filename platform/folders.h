@@ -17,6 +17,9 @@ QString programMenu();
 QString favorites();
 // Per-user cached data: $XDG_CACHE_HOME (~/.cache).
 QString cache();
+// The Flash Player's locally stored objects: ~/.macromedia/Flash_Player/#SharedObjects, where
+// the player for this system keeps them; empty when the user has no home folder.
+QString flashSharedObjects();
 // The temporary folder: $TMPDIR or /tmp.
 QString temp();
 // Full path of the running program's file.

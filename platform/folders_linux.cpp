@@ -31,6 +31,14 @@ QString cache() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
 }
 
+QString flashSharedObjects() {
+    const QString home = QDir::homePath();
+    if (home.isEmpty() || home == QDir::rootPath()) {
+        return {};
+    }
+    return home + QStringLiteral("/.macromedia/Flash_Player/#SharedObjects");
+}
+
 QString temp() {
     QString path = QDir::tempPath();
     while (path.size() > 1 && path.endsWith('/')) {

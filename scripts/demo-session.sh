@@ -62,6 +62,8 @@ run_vek() {
         sleep 0.5
         shot "$name"
         eval "$(xdotool getwindowgeometry --shell "$window")"
+        # From elsewhere: a click where the pointer already rests may not reach the new box.
+        xdotool mousemove --sync 0 0
         xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 45)) click 1
         echo "   (a window titled Vektra appeared: screenshot $name.png, then its button was clicked)"
     fi
@@ -172,14 +174,70 @@ click_login_page() {
     window_with_width Vektra 1102 && xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
 }
 
+# An item of the caption's "系统" menu, `$1` presses of Down from the top.
+system_menu_item() {
+    xdotool mousemove --sync $((main_width - 163)) 14 click 1
+    sleep 0.7
+    for _ in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+}
+
+# Files below HOME in the Flash objects and the Internet cache, on one line.
+cached_files() {
+    (cd "$HOME" && find .macromedia .cache/Vantor/INetCache -type f 2>/dev/null | sort | tr '\n' ' ')
+}
+
+# "清除缓存" with a Flash object, a cached page and a cookie in place; then the settings dialog,
+# where Ctrl+B becomes the boss key and hides the launcher at once.
+cache_and_settings() {
+    local flash="$HOME/.macromedia/Flash_Player/#SharedObjects/localhost/vektra.swf"
+    local cache="$XDG_CACHE_HOME/Vantor/INetCache"
+    mkdir -p "$flash" "$cache/Content/7F3A" "$cache/Cookies"
+    echo saved >"$flash/progress.sol"
+    echo page >"$cache/Content/7F3A/news.htm"
+    echo alice >"$cache/Cookies/alice@vantor.txt"
+    echo "   before \"清除缓存\": $(cached_files)"
+    system_menu_item 3
+    if message_box; then
+        shot 11-cache-cleared
+        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 45)) click 1
+    fi
+    sleep 0.5
+    echo "   it said \"缓存清除完毕！\" (screenshot 11-cache-cleared.png); left: $(cached_files)"
+
+    system_menu_item 4
+    if window_with_width 设置; then
+        sleep 0.3
+        shot 11-settings
+        # The boss key's field, Ctrl+B, then "确定".
+        xdotool mousemove --sync $((X + 225)) $((Y + 72)) click 1
+        xdotool key ctrl+b
+        sleep 0.3
+        shot 11-settings-ctrl-b
+        xdotool mousemove --sync $((X + 120)) $((Y + 307)) click 1
+        sleep 0.5
+        echo "   \"设置...\" (screenshot 11-settings.png): Ctrl+B typed into the boss key's field" \
+            "(11-settings-ctrl-b.png) and saved: $(tr -d '\r' <"$programs/Statistic.ini" | grep ShortKey)"
+        xdotool key ctrl+b
+        sleep 1
+        shot 11-ctrl-b-hidden
+        xdotool key ctrl+b
+        sleep 1.5
+        shot 11-ctrl-b-back
+        echo "   Ctrl+B hid the launcher (11-ctrl-b-hidden.png) and brought it back (11-ctrl-b-back.png)"
+    fi
+}
+
 # The player's whole journey with the real launcher: vek, its login process showing the
 # publisher's login page (HTTPS, from the simulator), the game in a tab, a second account in a
 # second tab, a QQ login through the launcher's own pop-up, a refused duplicate, favourites,
 # and quitting.
 journey() {
-    local log="$out/05-journey.log" main_width=0
+    local log="$out/05-journey.log" main_width=0 programs="$home/journey/vek"
     echo "== the player's journey: vek, log in, play, add accounts, quit"
-    "$bin/vek" >"$log" 2>&1 &
+    # A program folder of its own: the settings it saves stay out of the build.
+    mkdir -p "$programs" && cp "$bin/vek" "$bin/libOstrel.so" "$bin/vek-crash-helper" "$programs/"
+    "$programs/vek" >"$log" 2>&1 &
     local pid=$!
     wait_for_login_page 1
     shot 05-login-page
@@ -243,7 +301,7 @@ journey() {
 
     # The boss key: F10 hides the launcher with every game, F10 brings all of it back as it was.
     local before
-    before=$(pgrep -fc "$bin/vek" || true)
+    before=$(pgrep -fc "$programs/vek" || true)
     xdotool key F10
     sleep 1
     shot 11-boss-key-hidden
@@ -251,7 +309,9 @@ journey() {
     sleep 1.5
     shot 11-boss-key-back
     echo "   F10 hid the launcher (screenshot 11-boss-key-hidden.png) and F10 brought it back with its" \
-        "tabs (11-boss-key-back.png): launcher processes $before before, $(pgrep -fc "$bin/vek" || true) after"
+        "tabs (11-boss-key-back.png): launcher processes $before before, $(pgrep -fc "$programs/vek" || true) after"
+
+    cache_and_settings
 
     # Quit: the caption's close button, then "是".
     xdotool mousemove --sync $((main_width - 15)) 13 click 1
@@ -264,7 +324,53 @@ journey() {
     local status=$?
     set -e
     sleep 1
-    echo "   vek exit status $status; launcher processes left: $(pgrep -fc "$bin/vek" || true)"
+    echo "   vek exit status $status; launcher processes left: $(pgrep -fc "$programs/vek" || true)"
+}
+
+# The publisher's notice in each of its three layouts, one run of vek each in a copy of the
+# program folder: a window agent stands in for the first tab, a few seconds after which the main
+# window shows the notice the simulator serves for today at the bottom-right corner.
+notice() {
+    local programs="$home/notice/vek" agent="$top/build/tests/programs/window-agent"
+    local fifo="$home/notice/page" layout log pid main login page agent_pid
+    echo "== the publisher's notice, in each layout"
+    mkdir -p "$programs" && cp "$bin/vek" "$bin/libOstrel.so" "$bin/vek-crash-helper" "$programs/"
+    mkfifo "$fifo"
+    for layout in picture both text; do
+        curl -s -o /dev/null -X POST http://127.0.0.1:18401/__sim/notice --data "{\"layout\":\"$layout\"}"
+        log="$out/17-notice-$layout.log"
+        "$programs/vek" >"$log" 2>&1 &
+        pid=$! main="" login="" page=""
+        for _ in $(seq 300); do
+            main=$(sed -n 's/.*page role for the main window \([0-9]*\) .*/\1/p' "$log" | head -n 1)
+            login=$(pgrep -P "$pid" -f '/newgm' | head -n 1 || true)
+            [ -n "$main" ] && [ -n "$login" ] && break
+            sleep 0.1
+        done
+        kill "$login" 2>/dev/null || true
+        "$agent" "Notice demo page" "Frame" hidden <"$fifo" >"$out/17-notice-agent.log" 2>&1 &
+        agent_pid=$!
+        exec 9>"$fifo"
+        for _ in $(seq 100); do
+            page=$(sed -n 's/^handle //p' "$out/17-notice-agent.log")
+            [ -n "$page" ] && break
+            sleep 0.1
+        done
+        echo "attach $main 4 30" >&9; echo "post $main 1026 $page 0" >&9; echo "show" >&9
+        for _ in $(seq 150); do
+            grep -q 'vek.notice: notice .* laid out at' "$log" && break
+            sleep 0.1
+        done
+        sleep 1
+        shot "17-notice-$layout"
+        echo "   $layout: $(grep -o 'notice [^ ]* laid out at.*' "$log" | head -n 1) (screenshot 17-notice-$layout.png)"
+        echo "quit" >&9; exec 9>&-
+        wait "$agent_pid" 2>/dev/null || true
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+    done
+    echo "   remembered beside the program, in Statistic.ini:"
+    iconv -f CP936 -t UTF-8 "$programs/Statistic.ini" | tr -d '\r' | grep -E '^Pop' | cut -c1-150 | sed 's/^/     /'
+    curl -s -o /dev/null -X POST http://127.0.0.1:18401/__sim/reset
 }
 
 # Tells the running simulator how to answer a path: role, path, mode, and a body (JSON string
@@ -375,6 +481,7 @@ update() {
 
 start_simulator
 journey
+notice
 crash
 shell_entries
 update

@@ -61,6 +61,10 @@ QString remoteConfig() {
     return "http://" + clientHost() + "/update/Configvek.htm";
 }
 
+QString notice() {
+    return "http://" + clientHost() + "/notice/vek.txt";
+}
+
 QString updateHelpPage() {
     return "https://" + communityHost() + "/forums/thread-63321720";
 }

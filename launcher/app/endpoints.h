@@ -27,6 +27,8 @@ QString forumPage();
 QString buttonFeed();
 QString tipsFeed();
 QString remoteConfig();
+// The publisher's notice, shown in the main window's pop-up.
+QString notice();
 // The help page offered when the updater cannot be started.
 QString updateHelpPage();
 }  // namespace endpoints

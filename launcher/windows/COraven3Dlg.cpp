@@ -228,6 +228,9 @@ qint64 COraven3Dlg::handleMessage(quint32 message, quint64 wParam, quint64 lPara
             return 0;
         case UM_HOTKEYS_CHANGED:
             loadHotkeys();
+            qCInfo(lcMainWindow, "hotkeys reloaded: boss %d,%d, switch %d,%d, sound %d,%d",
+                   m_bossKey.modifiers, m_bossKey.virtualKey, m_windowSwitchKey.modifiers,
+                   m_windowSwitchKey.virtualKey, m_soundKey.modifiers, m_soundKey.virtualKey);
             for (WindowHandle tab : std::as_const(m_tabWindows)) {
                 PostMessage(tab, UM_RELOAD_HOTKEYS, 0, 0);
             }

@@ -46,8 +46,10 @@ Hotkey ReadHotkey(const QString& file, const ProfileKey& key) {
 }
 
 Hotkeys ReadHotkeys() {
-    QString file;
-    GetProgramFilePath(file, settings::kStatisticFile);
+    return ReadHotkeys(settings::programStatisticFilePath());
+}
+
+Hotkeys ReadHotkeys(const QString& file) {
     return {ReadHotkey(file, settings::program::kBossKey),
             ReadHotkey(file, settings::program::kWindowSwitchKey),
             ReadHotkey(file, settings::program::kSoundKey)};
@@ -66,21 +68,25 @@ QString KeyName(int virtualKey) {
     return namedKeys().value(virtualKey);
 }
 
+QString ModifierPrefix(int modifiers) {
+    QString text;
+    if (modifiers & ModifierCtrl) {
+        text += QStringLiteral("Ctrl  +  ");
+    }
+    if (modifiers & ModifierShift) {
+        text += QStringLiteral("Shift  +  ");
+    }
+    if (modifiers & ModifierAlt) {
+        text += QStringLiteral("Alt  +  ");
+    }
+    return text;
+}
+
 QString HotkeyText(const Hotkey& hotkey) {
     if (hotkey.virtualKey == 0) {
         return QStringLiteral("无");
     }
-    QString text;
-    if (hotkey.modifiers & ModifierCtrl) {
-        text += QStringLiteral("Ctrl  +  ");
-    }
-    if (hotkey.modifiers & ModifierShift) {
-        text += QStringLiteral("Shift  +  ");
-    }
-    if (hotkey.modifiers & ModifierAlt) {
-        text += QStringLiteral("Alt  +  ");
-    }
-    return text + KeyName(hotkey.virtualKey);
+    return ModifierPrefix(hotkey.modifiers) + KeyName(hotkey.virtualKey);
 }
 
 bool MayUseKey(int virtualKey, bool windowSwitchKey) {

@@ -25,11 +25,14 @@ struct Hotkeys {
     Hotkey windowSwitch;
     Hotkey sound;
 };
-// All three as stored now, each with its default.
+// All three as stored now in `file`, or in the program folder's file, each with its default.
+Hotkeys ReadHotkeys(const QString& file);
 Hotkeys ReadHotkeys();
 
 // The key's name in hotkey texts; empty for keys without one.
 QString KeyName(int virtualKey);
+// "Ctrl  +  ", "Shift  +  ", "Alt  +  " for those held, in that order.
+QString ModifierPrefix(int modifiers);
 // "无" for no key, else "Ctrl  +  ", "Shift  +  ", "Alt  +  " as held, then the key's name.
 QString HotkeyText(const Hotkey& hotkey);
 // Whether a hotkey may use the key; Tab only for the window-switch key.

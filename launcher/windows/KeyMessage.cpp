@@ -11,7 +11,10 @@ KeyMessage KeyDownMessage(const QKeyEvent& event) {
     key.virtualKey = VirtualKeyFromKeyEvent(event);
     key.modifiers = ModifierSetFromQt(event.modifiers());
     key.lParam = KeyMessageLParamFromKeyEvent(event);
-    const bool systemKey = (key.modifiers & ModifierAlt) != 0 || key.virtualKey == VK_F10;
+    // As on Windows: Alt, or a key with Alt held, is a system key unless Ctrl is held too (Ctrl+Alt
+    // is how many layouts type their third characters); F10 always is.
+    const bool altHeld = (key.modifiers & ModifierAlt) != 0 || key.virtualKey == VK_MENU;
+    const bool systemKey = (altHeld && !(key.modifiers & ModifierCtrl)) || key.virtualKey == VK_F10;
     key.message = systemKey ? WM_SYSKEYDOWN : WM_KEYDOWN;
     return key;
 }

@@ -7,7 +7,7 @@ class QKeyEvent;
 // A key press as the keyboard message Windows would send for it, so keys typed into the
 // launcher's windows and keys other windows post to them meet the same rules.
 struct KeyMessage {
-    quint32 message = 0;  // WM_KEYDOWN, or WM_SYSKEYDOWN with Alt held and for F10
+    quint32 message = 0;  // WM_KEYDOWN, or WM_SYSKEYDOWN for Alt (without Ctrl) and F10
     int virtualKey = 0;   // 0 for a key without a code
     quint64 lParam = 0;
     int modifiers = 0;  // the launcher's modifier set held with the key

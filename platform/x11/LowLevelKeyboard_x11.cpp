@@ -149,6 +149,12 @@ bool LowLevelKeyboard::start() {
     return true;
 }
 
+bool DesktopKeyboardAvailable() {
+    xcb_connection_t* c = x11::connection();
+    const xcb_query_extension_reply_t* input = c ? xcb_get_extension_data(c, &xcb_input_id) : nullptr;
+    return input && input->present;
+}
+
 int CurrentModifiers() {
     const RawKeyboard& state = rawKeyboard();
     if (!state.listeners.isEmpty()) {

@@ -258,6 +258,12 @@ TEST_F(LoginJourney, APageOnTheHallAddressBecomesTheHallPageNotATab) {
 }
 
 TEST_F(LoginJourney, TheLoginPagesCommandsClearTheCacheAndGiveTheLoginUp) {
+    const QString flash = QStringLiteral(".macromedia/Flash_Player/#SharedObjects/localhost/save.sol");
+    const QString cached = QStringLiteral(".cache/Vantor/INetCache/Content/page.htm");
+    const QString cookie = QStringLiteral(".cache/Vantor/INetCache/Cookies/alice@vantor.txt");
+    for (const QString& file : {flash, cached, cookie}) {
+        m_home.writeFile(file, "stored");
+    }
     nextLoginAt("/login-commands.htm");
     m_vek.emplace(m_folder + "/vek", QStringList(), "vek.login=true;vek.startup=true");
     m_main = mainWindowOf(m_observer);
@@ -265,6 +271,10 @@ TEST_F(LoginJourney, TheLoginPagesCommandsClearTheCacheAndGiveTheLoginUp) {
     // "delcache" says it is done at once; "exitgame" then abandons the only login, which ends
     // the launcher.
     EXPECT_TRUE(answerMessageBox({QString::number(m_main)}, BoxButton::Only));
+    EXPECT_TRUE(waitUntil(
+        [&] { return !QFile::exists(m_home.filePath(flash)) && !QFile::exists(m_home.filePath(cached)); },
+        kReactionTimeoutMs));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(cookie)));
     EXPECT_TRUE(m_vek->exitsCleanly(kLoginTimeoutMs));
     EXPECT_TRUE(waitUntil([&] { return pageProcesses().isEmpty(); }, kReactionTimeoutMs));
 }

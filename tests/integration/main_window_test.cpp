@@ -99,6 +99,8 @@ protected:
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X display (Xvfb)";
         // The start-up network check connects to the simulator.
         ASSERT_TRUE(m_simulator.start());
+        // This launcher runs from the build's program folder, which a notice would write to.
+        m_simulator.setBehaviour("client", "/notice/vek.txt", "404");
         m_screen = displaySize();
         ASSERT_TRUE(m_screen.isValid());
         m_vek.emplace();

@@ -2,17 +2,23 @@
 
 #include <stdexcept>
 
-void answerControl(BehaviourTable& behaviours, const httplib::Request& request, httplib::Response& response) {
+void answerControl(BehaviourTable& behaviours, NoticeBoard& notices, const httplib::Request& request,
+                   httplib::Response& response) {
     const std::string command = request.path.substr(kControlPrefix.size());
     response.status = 200;
     if (command == "health" && request.method == "GET") {
         response.set_content("ok\n", "text/plain");
     } else if (command == "reset" && request.method == "POST") {
         behaviours.clear();
+        notices.reset();
         response.set_content("ok\n", "text/plain");
-    } else if (command == "behaviour" && request.method == "POST") {
+    } else if ((command == "behaviour" || command == "notice") && request.method == "POST") {
         try {
-            behaviours.apply(parseRule(request.body));
+            if (command == "behaviour") {
+                behaviours.apply(parseRule(request.body));
+            } else {
+                notices.choose(request.body);
+            }
             response.set_content("ok\n", "text/plain");
         } catch (const std::invalid_argument& error) {
             response.status = 400;

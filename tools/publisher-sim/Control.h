@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Behaviours.h"
+#include "Notices.h"
 
 #include <httplib.h>
 
@@ -9,5 +10,7 @@
 // Requests below this prefix steer the simulator; they are neither content nor logged.
 inline constexpr std::string_view kControlPrefix = "/__sim/";
 
-// POST /__sim/behaviour (one rule as JSON), POST /__sim/reset, GET /__sim/health.
-void answerControl(BehaviourTable& behaviours, const httplib::Request& request, httplib::Response& response);
+// POST /__sim/behaviour (one rule as JSON), POST /__sim/notice (which notice, as JSON),
+// POST /__sim/reset (both back as at start-up), GET /__sim/health.
+void answerControl(BehaviourTable& behaviours, NoticeBoard& notices, const httplib::Request& request,
+                   httplib::Response& response);

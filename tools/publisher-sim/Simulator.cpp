@@ -134,7 +134,7 @@ void Simulator::stop() {
 void Simulator::answer(const std::string& role, const httplib::Request& request,
                        httplib::Response& response) {
     if (request.path.starts_with(kControlPrefix)) {
-        answerControl(m_behaviours, request, response);
+        answerControl(m_behaviours, m_notices, request, response);
         return;
     }
     serve(role, request, response);
@@ -172,6 +172,15 @@ void Simulator::serve(const std::string& role, const httplib::Request& request, 
     const std::string contentType = contentTypeFor(request.path);
     if (rule && rule->body) {
         deliver(request, response, *rule->body, contentType, mode, rule->delay, m_stopping.get_token());
+        return;
+    }
+    // The notice is made afresh for each request, and goes out the way the rules say. A content
+    // folder without the notice's pictures has no notice: tests of other things get none.
+    const bool hasNotices = std::filesystem::is_directory(m_contentDir / role / "notice");
+    if (const std::optional<std::string> notice =
+            hasNotices ? m_notices.answer(role, request) : std::nullopt) {
+        deliver(request, response, *notice, "text/plain", mode,
+                rule ? rule->delay : std::chrono::milliseconds(0), m_stopping.get_token());
         return;
     }
     const std::optional<std::filesystem::path> file = resolveContent(m_contentDir / role, request.path);

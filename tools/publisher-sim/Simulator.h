@@ -3,6 +3,7 @@
 #include "Behaviours.h"
 #include "Certificate.h"
 #include "ExternalLogins.h"
+#include "Notices.h"
 #include "Options.h"
 #include "RequestLog.h"
 
@@ -50,6 +51,7 @@ private:
     BehaviourTable& m_behaviours;
     RequestLog& m_log;
     ExternalLogins m_externalLogins;
+    NoticeBoard m_notices;
     std::optional<SimulatorCertificates> m_certificates;
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> m_tls{nullptr, SSL_CTX_free};
     std::vector<std::unique_ptr<httplib::Server>> m_servers;

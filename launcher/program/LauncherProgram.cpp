@@ -1,0 +1,157 @@
+#include "LauncherProgram.h"
+
+#include "BrowserRuntime.h"
+#include "CLoginBkDlg.h"
+#include "CMainFrame.h"
+#include "CMessageBox.h"
+#include "COraven3App.h"
+#include "COraven3Dlg.h"
+#include "CacheClearing.h"
+#include "Feeds.h"
+#include "HiddenLauncher.h"
+#include "InstallCrashHandlers.h"
+#include "MessageTable.h"
+#include "ShellIntegration.h"
+#include "Statistics.h"
+#include "UpdateCheck.h"
+#include "Version.h"
+#include "endpoints.h"
+#include "paths.h"
+#include "platform/netcheck.h"
+#include "platform/shell.h"
+#include "platform/x11/WindowMessages.h"
+#include "settings.h"
+
+#include <QIcon>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcLauncher, "vek.launcher", QtWarningMsg)
+
+namespace {
+
+constexpr std::chrono::seconds kNetworkCheckTimeout{3};
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
+}
+
+void installCrashHandlers(const CrashReportIdentity& identity) {
+    SetCrashIdentity(identity.productTag, identity.gameName, identity.gameTag, identity.version,
+                     identity.browserTag);
+    if (!InstallCrashHandlers(true)) {
+        qCInfo(lcLauncher, "crash reports are off: the crash helper did not start");
+    }
+}
+
+void endRunningCopies() {
+    QString program;
+    if (GetProgramFilePath(program)) {
+        EndProgramInstances(program);
+    }
+}
+
+void sendStatistic(StartupStatistic which, COraven3App& app) {
+    // One per process, made only by the roles that count.
+    static UsageStatistics usage(settings::userStatisticFilePath(),
+                                 [] { return QDateTime::currentDateTime(); });
+    SendStartupStatistic(which, app, usage);
+}
+
+bool startUpdater(COraven3App& app) {
+    return StartUpdater(app, {[](const QString& text, const QString& caption, int type,
+                                 const QString& button1, const QString& button2) {
+                                  return ShowMessageBox(nullptr, text, caption, type, button1, button2);
+                              },
+                              openInDefaultBrowser});
+}
+
+}  // namespace
+
+LoginWindowServices DefaultLoginWindowServices() {
+    return {openInDefaultBrowser, [] { StartCacheClearing(); }};
+}
+
+LauncherProgram::LauncherProgram(int& argc, char** argv)
+    : m_argc(argc), m_argv(argv), m_arguments(argumentsOf(argc, argv)), m_mainArgs{argc, argv} {
+    qCInfo(lcLauncher, "vek, installed version %d", Version::getVersion());
+    // The launcher's windows talk to each other through X11, also on a Wayland desktop.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+}
+
+LauncherProgram::~LauncherProgram() = default;
+
+StartupServices LauncherProgram::startupServices() {
+    StartupServices services;
+    services.installCrashHandlers = installCrashHandlers;
+    services.startUserInterface = [this] {
+        // The browser engine draws with OpenGL contexts shared across windows.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        m_application = std::make_unique<QApplication>(m_argc, m_argv);
+        m_application->setWindowIcon(QIcon(QStringLiteral(":/skin/128.png")));
+        // Every role ends itself when its work is done, never because its windows are hidden.
+        m_application->setQuitOnLastWindowClosed(false);
+    };
+    services.checkNetwork = [] {
+        return checkNetworkConnection(endpoints::networkCheckAddress(), kNetworkCheckTimeout);
+    };
+    services.showMessageBox = [](const QString& text, const QString& caption, int type) {
+        return ShowMessageBox(nullptr, text, caption, type);
+    };
+    services.fetchButtonFeed = FetchButtonFeed;
+    services.fetchTipsFeed = FetchTipsFeed;
+    services.checkForUpdate = CheckForUpdate;
+    services.startUpdater = startUpdater;
+    services.sendStatistic = sendStatistic;
+    services.runBrowserSubProcess = [this] {
+        m_renderHandler = new CRenderHandler;
+        return CefExecuteProcess(m_mainArgs, m_renderHandler, nullptr);
+    };
+    services.initialiseBrowserRuntime = [this] { InitialiseBrowserRuntime(m_mainArgs, m_renderHandler); };
+    services.shutdownBrowserRuntime = CefShutdown;
+    services.openInDefaultBrowser = openInDefaultBrowser;
+    services.refreshShortcutsAndProtocol = [] {
+        RefreshShortcuts();
+        RegisterUrlProtocol();
+    };
+    services.uninstallCleanUp = RemoveRegistration;
+    services.endRunningCopies = endRunningCopies;
+    services.runLoginBackground = [] {
+        CLoginBkDlg background(g_hOwnerWnd, DefaultLoginWindowServices());
+        return background.DoModal();
+    };
+    services.postCloseToOwner = [](WindowHandle owner) {
+        PostMessage(owner, WM_SYSCOMMAND, SC_CLOSE, LAUNCHER_MARKER);
+    };
+    services.createPageFrame = [this] {
+        m_frame = std::make_unique<CMainFrame>();
+        if (!m_frame->OnCreate()) {
+            return false;
+        }
+        m_frame->view().OnInitialUpdate();
+        m_frame->setWindowTitle(QStringLiteral("Vektra"));
+        m_frame->hide();
+        return true;
+    };
+    services.showHiddenLauncher = ShowHiddenLauncher;
+    services.runMainWindow = [](const FeedResults& feeds) {
+        COraven3Dlg mainWindow(feeds, DefaultMainWindowServices());
+        mainWindow.DoModal();
+    };
+    return services;
+}
+
+int LauncherProgram::run(COraven3App& app) {
+    const bool runsLoop = app.InitInstance();
+    m_renderHandler = nullptr;
+    if (runsLoop) {
+        m_application->exec();
+    }
+    m_frame.reset();
+    return app.ExitInstance();
+}
