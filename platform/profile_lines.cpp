@@ -60,7 +60,13 @@ void Lines::replace(qsizetype index, QStringView text) {
 
 void Lines::insert(qsizetype index, QStringView text) {
     if (index > 0 && m_lines[index - 1].end.isEmpty()) {
-        m_lines[index - 1].end = encode(u"\r\n");
+        Line& before = m_lines[index - 1];
+        // A lone last byte of a UTF-16LE file would put every character after it out of step;
+        // it becomes the replacement character it reads as, as a rewritten line's would.
+        if (m_wide && before.content.size() % 2 != 0) {
+            before.content = encode(this->text(index - 1));
+        }
+        before.end = encode(u"\r\n");
     } else if (index == 0 && m_wide) {
         m_lines.insert(index++, {{}, encode(u"\r\n")});
     }

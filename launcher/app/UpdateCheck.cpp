@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 
 #include <cerrno>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcUpdate, "vek.update", QtWarningMsg)
 
@@ -43,6 +44,11 @@ bool ReachesTheUpdaterWhole(const QStringList& values) {
     return splitCommandLine(values.join(u' ')) == expected;
 }
 
+RemoteConfig ReadRemoteConfig(const QString& path) {
+    return {profile::readString(path, u"VerKey", u"vekVer", u"", kRemoteVersionChars),
+            profile::readString(path, u"VerKey", u"UpdAddr", u"", kUpdateAddressChars)};
+}
+
 bool FetchRemoteConfig(COraven3App& app, QByteArray& version) {
     version.clear();
     QString path;
@@ -53,9 +59,10 @@ bool FetchRemoteConfig(COraven3App& app, QByteArray& version) {
         qCInfo(lcUpdate) << "no remote configuration:" << static_cast<int>(HttpLastOutcome());
         return false;
     }
-    app.m_remoteVersion = profile::readString(path, u"VerKey", u"vekVer", u"", kRemoteVersionChars);
-    app.m_updateAddress = profile::readString(path, u"VerKey", u"UpdAddr", u"", kUpdateAddressChars);
+    RemoteConfig config = ReadRemoteConfig(path);
     QFile::remove(path);
+    app.m_remoteVersion = std::move(config.version);
+    app.m_updateAddress = std::move(config.updateAddress);
     version = codepage::toAnsi(app.m_remoteVersion).left(kRemoteVersionBytes - 1);
     return true;
 }

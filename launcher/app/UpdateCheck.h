@@ -14,6 +14,13 @@ class COraven3App;
 bool FetchRemoteConfig(COraven3App& app, QByteArray& version);
 inline constexpr qsizetype kRemoteVersionBytes = 64;
 
+// The publisher's values in a fetched remote configuration file, each cut to its buffer.
+struct RemoteConfig {
+    QString version;
+    QString updateAddress;
+};
+RemoteConfig ReadRemoteConfig(const QString& path);
+
 // True when the publisher names a version above the installed one, in a configuration whose
 // values reach the updater whole.
 bool CheckForUpdate(COraven3App& app);
