@@ -118,15 +118,24 @@ CefRefPtr<CefFrame> BrowserImpl::FrameAt(bool isMain, const QUrl& url) {
 }
 
 void BrowserImpl::Reload() {
-    if (m_page) {
-        m_page->triggerAction(QWebEnginePage::Reload);
-    }
+    reload(QWebEnginePage::Reload);
 }
 
 void BrowserImpl::ReloadIgnoreCache() {
-    if (m_page) {
-        m_page->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+    reload(QWebEnginePage::ReloadAndBypassCache);
+}
+
+void BrowserImpl::reload(QWebEnginePage::WebAction action) {
+    if (!m_page) {
+        return;
     }
+    // A page whose render process ended before its first address was shown has no entry to
+    // reload, and would stay empty: it loads what it was asked for instead.
+    if (m_page->url().isEmpty() && !m_page->requestedUrl().isEmpty()) {
+        m_page->load(m_page->requestedUrl());
+        return;
+    }
+    m_page->triggerAction(action);
 }
 
 void BrowserImpl::Load(const QUrl& url) {

@@ -54,6 +54,7 @@ public:
 
 private:
     BrowserImpl(CefRefPtr<CefClient> client, bool popup);
+    void reload(QWebEnginePage::WebAction action);
     void destroy();
     void closed();
 

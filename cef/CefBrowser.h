@@ -135,6 +135,14 @@ enum cef_window_open_disposition_t {
     CEF_WOD_NEW_WINDOW = 6,
 };
 
+// How a page's render process ended, when not by an ordinary exit. The kernel's out-of-memory
+// killer ends a process with SIGKILL, so the engine tells it as killed.
+enum cef_termination_status_t {
+    TS_ABNORMAL_TERMINATION = 0,  // exited with a failure status
+    TS_PROCESS_WAS_KILLED = 1,    // ended by a signal meant to end it (SIGKILL, SIGTERM)
+    TS_PROCESS_CRASHED = 2,       // ended by a fault (SIGSEGV, SIGABRT)
+};
+
 // Network error codes the launcher looks at; others arrive as the engine's numbers.
 enum cef_errorcode_t : int {
     ERR_NONE = 0,

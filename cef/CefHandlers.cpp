@@ -22,6 +22,7 @@ bool CefRequestHandler::OnCertificateError(CefRefPtr<CefBrowser>, cef_errorcode_
                                            CefRefPtr<CefCallback>) {
     return false;
 }
+void CefRequestHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t) {}
 
 void CefDisplayHandler::OnFullscreenModeChange(CefRefPtr<CefBrowser>, bool) {}
 

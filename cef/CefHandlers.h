@@ -23,8 +23,8 @@ class CefLoadHandler : public virtual CefBaseRefCounted {
 public:
     // Main frame only; the HTTP status (0 for addresses without one), also for 4xx and 5xx.
     virtual void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode);
-    // `errorText` is the short name ("ERR_CONNECTION_REFUSED"); a load that was stopped or
-    // replaced reports ERR_ABORTED.
+    // `errorText` is the short name ("ERR_CONNECTION_REFUSED"); a load that was stopped,
+    // replaced or cut short by the end of its render process reports ERR_ABORTED.
     virtual void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                              cef_errorcode_t errorCode, const CefString& errorText,
                              const CefString& failedUrl);
@@ -39,6 +39,10 @@ public:
     // True to decide through `callback`; false refuses the certificate and fails the load.
     virtual bool OnCertificateError(CefRefPtr<CefBrowser> browser, cef_errorcode_t cert_error,
                                     const CefString& request_url, CefRefPtr<CefCallback> callback);
+    // The render process of the browser's page ended other than by an ordinary exit: the page
+    // shows nothing until it is loaded again, which starts a new render process. The browser
+    // stays open.
+    virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t status);
 };
 
 class CefDisplayHandler : public virtual CefBaseRefCounted {

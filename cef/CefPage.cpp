@@ -50,6 +50,8 @@ CefPage::CefPage(QWebEngineProfile* profile, BrowserImpl* browser, QObject* pare
     connect(this, &QWebEnginePage::loadingChanged, this, &CefPage::onLoadingChanged);
     connect(this, &QWebEnginePage::certificateError, this, &CefPage::onCertificateError);
     connect(this, &QWebEnginePage::fullScreenRequested, this, &CefPage::onFullScreenRequested);
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this](RenderProcessTerminationStatus status) { onRenderProcessTerminated(status); });
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         if (const CefRefPtr<CefDisplayHandler> handler = m_browser->client()->GetDisplayHandler()) {
             handler->OnAddressChange(m_browser.get(), m_browser->GetMainFrame(), ToCefString(url));
@@ -103,6 +105,10 @@ void CefPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
             // An answer with an error status is still a page that loaded.
             if (httpStatus) {
                 handler->OnLoadEnd(m_browser.get(), frame, info.errorCode());
+            } else if (info.errorCode() == ERR_NONE) {
+                // Cut short with no error of its own: its render process ended under it.
+                handler->OnLoadError(m_browser.get(), frame, ERR_ABORTED, QStringLiteral("ERR_ABORTED"),
+                                     ToCefString(info.url()));
             } else {
                 handler->OnLoadError(m_browser.get(), frame, static_cast<cef_errorcode_t>(info.errorCode()),
                                      shortErrorName(info.errorString()), ToCefString(info.url()));
@@ -125,7 +131,8 @@ bool CefPage::javaScriptConfirm(const QUrl&, const QString& message) {
     return AskPageConfirm(m_browser->view(), message);
 }
 
-bool CefPage::javaScriptPrompt(const QUrl&, const QString& message, const QString& defaultValue, QString* result) {
+bool CefPage::javaScriptPrompt(const QUrl&, const QString& message, const QString& defaultValue,
+                               QString* result) {
     return AskPagePrompt(m_browser->view(), message, defaultValue, result);
 }
 
@@ -150,5 +157,25 @@ void CefPage::onFullScreenRequested(QWebEngineFullScreenRequest request) {
     m_fullScreen = request.toggleOn();
     if (const CefRefPtr<CefDisplayHandler> handler = m_browser->client()->GetDisplayHandler()) {
         handler->OnFullscreenModeChange(m_browser.get(), request.toggleOn());
+    }
+}
+
+void CefPage::onRenderProcessTerminated(RenderProcessTerminationStatus status) {
+    cef_termination_status_t reported = TS_ABNORMAL_TERMINATION;
+    switch (status) {
+        case NormalTerminationStatus:
+            // An ordinary exit is no failure for the client to recover from.
+            return;
+        case AbnormalTerminationStatus:
+            break;
+        case CrashedTerminationStatus:
+            reported = TS_PROCESS_CRASHED;
+            break;
+        case KilledTerminationStatus:
+            reported = TS_PROCESS_WAS_KILLED;
+            break;
+    }
+    if (const CefRefPtr<CefRequestHandler> handler = m_browser->client()->GetRequestHandler()) {
+        handler->OnRenderProcessTerminated(m_browser.get(), reported);
     }
 }

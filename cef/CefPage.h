@@ -30,6 +30,7 @@ private:
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onCertificateError(const QWebEngineCertificateError& error);
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
+    void onRenderProcessTerminated(RenderProcessTerminationStatus status);
 
     CefRefPtr<BrowserImpl> m_browser;
     bool m_fullScreen = false;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -24,6 +25,16 @@ bool CefPostTask(CefThreadId, CefRefPtr<CefTask> task) {
     }
     return QMetaObject::invokeMethod(
         application, [task] { task->Execute(); }, Qt::QueuedConnection);
+}
+
+bool CefPostDelayedTask(CefThreadId, CefRefPtr<CefTask> task, qint64 delay_ms) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || !task) {
+        return false;
+    }
+    QTimer::singleShot(std::chrono::milliseconds(delay_ms), Qt::PreciseTimer, application,
+                       [task] { task->Execute(); });
+    return true;
 }
 
 bool CefCurrentlyOn(CefThreadId) {

@@ -15,6 +15,8 @@ public:
 // The engine's UI thread is the application's GUI thread: a posted task runs there from its
 // event loop, after whatever is running now. False when there is no application to run it.
 bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task);
+// The same once `delay_ms` milliseconds have passed.
+bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, qint64 delay_ms);
 bool CefCurrentlyOn(CefThreadId threadId);
 // A task that runs `closure`; whatever the closure captures lives until the task is gone.
 CefRefPtr<CefTask> CefCreateClosureTask(std::function<void()> closure);

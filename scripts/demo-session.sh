@@ -228,6 +228,31 @@ cache_and_settings() {
     fi
 }
 
+# The engine's renderers started by this journey's own launcher processes, so that nothing else
+# on the display is touched: each process's zygote forks them, and they keep its command line.
+journey_renderers() {
+    local pid zygote
+    for pid in $(pgrep -f "$programs/vek"); do
+        for zygote in $(pgrep -P "$pid" -f -- '--type=zygote'); do
+            pgrep -P "$zygote" || true
+        done
+    done
+}
+
+# Every game's renderer killed: each tab loads its game again by itself.
+renderers_killed() {
+    local renderers
+    renderers=$(journey_renderers | tr '\n' ' ')
+    [ -n "$renderers" ] || return 0
+    # shellcheck disable=SC2086
+    kill -KILL $renderers
+    sleep 3
+    shot 11-renderers-back
+    echo "   the games' renderers killed ($renderers): each tab reloaded its game by itself" \
+        "(11-renderers-back.png):"
+    grep 'vek.renderer' "$out/05-journey.log" | sed 's/^/     /'
+}
+
 # The player's whole journey with the real launcher: vek, its login process showing the
 # publisher's login page (HTTPS, from the simulator), the game in a tab, a second account in a
 # second tab, a QQ login through the launcher's own pop-up, a refused duplicate, favourites,
@@ -312,6 +337,7 @@ journey() {
         "tabs (11-boss-key-back.png): launcher processes $before before, $(pgrep -fc "$programs/vek" || true) after"
 
     cache_and_settings
+    renderers_killed
 
     # Quit: the caption's close button, then "是".
     xdotool mousemove --sync $((main_width - 15)) 13 click 1

@@ -23,7 +23,13 @@ void handOver(HandOverBuffer& buffer, quint32 message, QWidget* owner, const QSt
     }
 }
 
+// F5 means nothing to a login window: the link is the way back.
+const QString kLoginStopped =
+    QStringLiteral("<p>登录页面意外停止运行。</p><p><a href=\"reload\">点击这里</a>重新载入。</p>");
+
 }  // namespace
+
+CBrowserHandler::CBrowserHandler() : m_revival(kLoginStopped) {}
 
 void CBrowserHandler::CloseBrowser(bool force) {
     if (!CefCurrentlyOn(TID_UI)) {
@@ -67,7 +73,8 @@ bool CBrowserHandler::DoClose(CefRefPtr<CefBrowser>) {
     return true;
 }
 
-void CBrowserHandler::OnBeforeClose(CefRefPtr<CefBrowser>) {
+void CBrowserHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
+    m_revival.BrowserClosed(browser);
     m_browser = nullptr;
 }
 
@@ -75,6 +82,7 @@ void CBrowserHandler::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFram
     if (!frame->IsMain()) {
         return;
     }
+    m_revival.PageLoaded(browser);
     const CefString address = frame->GetURL();
     qCDebug(lcLoginPages).noquote() << LoggedAddress(address) + '\r';
     if (browser && IsExternalLoginCompletion(address) && m_owner) {
@@ -105,6 +113,11 @@ bool CBrowserHandler::OnCertificateError(CefRefPtr<CefBrowser>, cef_errorcode_t,
     // The player types a password into these pages: a certificate that does not check out
     // fails the load like any other error.
     return false;
+}
+
+void CBrowserHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
+                                                cef_termination_status_t status) {
+    m_revival.RenderProcessEnded(browser, status);
 }
 
 void CBrowserHandler::OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "CefHandlers.h"
+#include "RendererRevival.h"
 
 #include <QPointer>
 #include <QWidget>
 
 // The client of the login browser and of the external-account login pop-up: page commands and
 // external-account logins go to the window that hosts the browser, every other pop-up to the
-// player's own browser; no context menu, download or pop-up window of the engine's own.
+// player's own browser; a page whose render process ended is brought back; no context menu,
+// download or pop-up window of the engine's own.
 class CBrowserHandler : public CefClient,
                         public CefDisplayHandler,
                         public CefLifeSpanHandler,
@@ -17,6 +19,8 @@ class CBrowserHandler : public CefClient,
                         public CefKeyboardHandler,
                         public CefDownloadHandler {
 public:
+    CBrowserHandler();
+
     // Asks the browser to close; from any thread, since the request is carried over to the UI
     // thread. Before the browser exists nothing is closed.
     void CloseBrowser(bool force);
@@ -48,6 +52,7 @@ public:
                         CefRefPtr<CefRequest> request, bool user_gesture, bool is_redirect) override;
     bool OnCertificateError(CefRefPtr<CefBrowser> browser, cef_errorcode_t cert_error,
                             const CefString& request_url, CefRefPtr<CefCallback> callback) override;
+    void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t status) override;
 
     // CefContextMenuHandler methods:
     void OnBeforeContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -59,5 +64,6 @@ public:
     bool m_isClosing = false;
 
 private:
+    RendererRevival m_revival;
     IMPLEMENT_REFCOUNTING(CBrowserHandler);
 };

@@ -7,6 +7,17 @@
 #include <QIcon>
 #include <QWidget>
 
+namespace {
+
+// The game's menu (system and tray) and F5 reload it too.
+const QString kGameStopped = QStringLiteral(
+    "<p>游戏页面意外停止运行。</p>"
+    "<p>按 F5、选择菜单中的“刷新 (F5)”或<a href=\"reload\">点击这里</a>重新载入。</p>");
+
+}  // namespace
+
+ClientHandler::ClientHandler(Delegate* delegate) : m_delegate(delegate), m_revival(kGameStopped) {}
+
 void ClientHandler::OnFullscreenModeChange(CefRefPtr<CefBrowser>, bool fullscreen) {
     if (m_delegate) {
         m_delegate->FullscreenChanged(fullscreen);
@@ -46,14 +57,24 @@ bool ClientHandler::DoClose(CefRefPtr<CefBrowser> browser) {
 }
 
 void ClientHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
+    m_revival.BrowserClosed(browser);
     if (m_delegate) {
         m_delegate->BrowserClosed(browser);
     }
 }
 
+void ClientHandler::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>, int) {
+    m_revival.PageLoaded(browser);
+}
+
 void ClientHandler::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, cef_errorcode_t errorCode,
                                 const CefString& errorText, const CefString& failedUrl) {
     ShowErrorDocument(frame, errorCode, errorText, failedUrl);
+}
+
+void ClientHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
+                                              cef_termination_status_t status) {
+    m_revival.RenderProcessEnded(browser, status);
 }
 
 void ClientHandler::OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,

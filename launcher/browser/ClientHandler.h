@@ -1,14 +1,17 @@
 #pragma once
 
 #include "CefHandlers.h"
+#include "RendererRevival.h"
 
 // The client of a game page's browser: it tells its delegate (the page's view) of every
 // browser made with it, pop-ups included, keeps the game page's title and address, shows a document in place
-// of a page that failed to load, reloads without the cache on F5, and opens no context menu.
+// of a page that failed to load, brings back a page whose render process ended, reloads without the
+// cache on F5, and opens no context menu.
 class ClientHandler : public CefClient,
                       public CefDisplayHandler,
                       public CefLifeSpanHandler,
                       public CefLoadHandler,
+                      public CefRequestHandler,
                       public CefContextMenuHandler,
                       public CefKeyboardHandler {
 public:
@@ -23,7 +26,7 @@ public:
         virtual ~Delegate() = default;
     };
 
-    explicit ClientHandler(Delegate* delegate) : m_delegate(delegate) {}
+    explicit ClientHandler(Delegate* delegate);
     void DetachDelegate() { m_delegate = nullptr; }
 
     // CefClient methods:
@@ -32,6 +35,7 @@ public:
     CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() override { return this; }
     CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
     CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+    CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
 
     // CefDisplayHandler methods:
     void OnFullscreenModeChange(CefRefPtr<CefBrowser> browser, bool fullscreen) override;
@@ -46,8 +50,12 @@ public:
     void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
 
     // CefLoadHandler methods:
+    void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) override;
     void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, cef_errorcode_t errorCode,
                      const CefString& errorText, const CefString& failedUrl) override;
+
+    // CefRequestHandler methods:
+    void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t status) override;
 
     // CefContextMenuHandler methods:
     void OnBeforeContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -59,5 +67,6 @@ public:
 
 private:
     Delegate* m_delegate;
+    RendererRevival m_revival;
     IMPLEMENT_REFCOUNTING(ClientHandler);
 };

@@ -33,7 +33,8 @@ void Journey::SetUp() {
 bool Journey::launchAt(const QString& address) {
     nextLoginAt(address);
     m_vek.emplace(m_folder + "/vek", QStringList(),
-                  "vek.mainwindow=true;vek.login=true;vek.startup=true;vek.frame=true;vek.gameview=true");
+                  "vek.mainwindow=true;vek.login=true;vek.startup=true;vek.frame=true;vek.gameview=true;"
+                  "vek.renderer=true");
     m_main = mainWindowOf(m_observer);
     return m_main != 0;
 }
