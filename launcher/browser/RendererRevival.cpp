@@ -1,6 +1,7 @@
 #include "RendererRevival.h"
 
 #include "CefTask.h"
+#include "LoginInterception.h"
 
 #include <QLoggingCategory>
 
@@ -20,10 +21,11 @@ const char* endName(cef_termination_status_t status) {
     return "failed";
 }
 
-// The page's address, or what it is before its first address has been shown.
+// The page's address as diagnostics may show it (an external login's one-time code masked), or
+// what it is before its first address has been shown.
 QString pageOf(CefRefPtr<CefBrowser> browser) {
     const QString address = browser->GetMainFrame()->GetURL();
-    return address.isEmpty() ? QStringLiteral("a page not shown yet") : address;
+    return address.isEmpty() ? QStringLiteral("a page not shown yet") : LoggedAddress(address);
 }
 
 }  // namespace
