@@ -1,6 +1,5 @@
 #include "Hotkey.h"
 
-#include "paths.h"
 #include "platform/keys.h"
 
 #include <QHash>

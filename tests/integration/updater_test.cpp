@@ -206,10 +206,7 @@ TEST_F(Updater, CancelReachesADrippingSignature) {
         }
         return false;
     };
-    for (int i = 0; i < 100 && !signatureAsked(); ++i) {
-        QThread::msleep(100);
-    }
-    ASSERT_TRUE(signatureAsked());
+    ASSERT_TRUE(waitUntil(signatureAsked, 10000));
     const auto clicked = std::chrono::steady_clock::now();
     closeAndExpectNothingChanged(updater, *dialog);
     EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(3));
