@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 constexpr int kWaitMs = 1000;
@@ -32,21 +34,47 @@ LoopbackReplier::LoopbackReplier() {
                   getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0,
               "the harness could not listen on loopback");
     m_port = ntohs(address.sin_port);
+    m_server = std::thread([this] { run(); });
 }
 
 LoopbackReplier::~LoopbackReplier() {
-    finish();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_changed.notify_all();
+    m_server.join();
     close(m_listener);
 }
 
 void LoopbackReplier::answerNext(const QByteArray& reply) {
     finish();
-    m_server = std::thread([this, reply] { serve(reply); });
+    {
+        const std::lock_guard lock(m_mutex);
+        m_next = reply;
+        m_serving = true;
+    }
+    m_changed.notify_all();
 }
 
 void LoopbackReplier::finish() {
-    if (m_server.joinable()) {
-        m_server.join();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_serving; });
+}
+
+void LoopbackReplier::run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_quit || m_next.has_value(); });
+        if (m_quit) {
+            return;
+        }
+        const QByteArray reply = *std::exchange(m_next, std::nullopt);
+        lock.unlock();
+        serve(reply);
+        lock.lock();
+        m_serving = false;
+        m_changed.notify_all();
     }
 }
 

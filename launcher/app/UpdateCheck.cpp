@@ -57,6 +57,8 @@ bool FetchRemoteConfig(COraven3App& app, QByteArray& version) {
     }
     if (!HttpFetchToFile(endpoints::remoteConfig(), path)) {
         qCInfo(lcUpdate) << "no remote configuration:" << static_cast<int>(HttpLastOutcome());
+        // What arrived of a broken answer is no configuration, and no file of the program's.
+        QFile::remove(path);
         return false;
     }
     RemoteConfig config = ReadRemoteConfig(path);

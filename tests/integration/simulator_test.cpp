@@ -181,6 +181,75 @@ TEST_F(SimulatorTest, EachModeShowsOnTheWire) {
     }
 }
 
+struct RawModeCase {
+    QString mode;
+    QByteArray statusLine;     // how the answer begins
+    QByteArray contentLength;  // empty: none sent
+    QByteArray bodyStart;      // what the body begins with, after the head
+    qsizetype atLeast;         // bytes of body that must come
+    bool closed;
+    bool reset;
+};
+
+// Answers no HTTP library sends, for the program's failure paths: read up to a cap, they show
+// their head, how much body follows and how the connection ends.
+TEST_F(SimulatorTest, RawAnswersShowOnTheWire) {
+    constexpr qsizetype kCap = 4 * 1024 * 1024;
+    const RawModeCase cases[] = {
+        {"no-length", "HTTP/1.1 200 OK", "", kFile, 16, true, false},
+        {"endless", "HTTP/1.1 200 OK", "", kFile + kFile, kCap / 2, false, false},
+        {"huge", "HTTP/1.1 200 OK", "1073741825", kFile + kFile, kCap / 2, false, false},
+        {"past-32-bits", "HTTP/1.1 200 OK", "4294967312", kFile + kFile, kCap / 2, false, false},
+        {"stall-in-body", "HTTP/1.1 200 OK", "16", kFile.left(8), 8, false, false},
+        {"reset", "", "", "", 0, false, true},
+        {"garbage", "\x7f", "", "", 0, true, false},
+    };
+    for (const RawModeCase& c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        m_simulator.setBehaviour("client", "/docs/a.txt", c.mode);
+        const RawExchange exchange = exchangeRawUntil(
+            kClient, "GET /docs/a.txt HTTP/1.1\r\nHost: " + kClient + "\r\nConnection: close\r\n\r\n", 1500,
+            kCap);
+        EXPECT_TRUE(exchange.bytes.startsWith(c.statusLine)) << exchange.bytes.left(40).toStdString();
+        EXPECT_EQ(exchange.closed, c.closed);
+        EXPECT_EQ(exchange.reset, c.reset);
+        if (c.mode == "garbage") {
+            EXPECT_EQ(exchange.bytes.size(), 4096);
+            EXPECT_FALSE(exchange.bytes.contains("HTTP/"));
+        } else if (c.statusLine.startsWith("HTTP")) {
+            const Reply reply = parse(exchange.bytes);
+            EXPECT_EQ(reply.headers.value("content-length"), c.contentLength);
+            EXPECT_TRUE(reply.body.startsWith(c.bodyStart));
+            EXPECT_GE(reply.body.size(), c.atLeast);
+        }
+        m_simulator.reset();
+    }
+
+    // A loop sends the client back to exactly what it asked for.
+    m_simulator.setBehaviour("client", "/docs/a.txt", "redirect-loop");
+    const Reply loop = request(kClient, "GET", "/docs/a.txt?x=%2F1");
+    EXPECT_EQ(loop.status, 302);
+    EXPECT_EQ(loop.headers.value("location"), "/docs/a.txt?x=%2F1");
+}
+
+// A stalled handshake leaves the ClientHello unanswered while plain requests on the same port
+// go on; the server still stops at once.
+TEST_F(SimulatorTest, TlsStallLeavesTheHandshakeUnansweredAndPlainRequestsServed) {
+    m_simulator.setBehaviour("client", "/", "tls-stall");
+    QElapsedTimer clock;
+    clock.start();
+    const RawExchange hello = exchangeRawUntil(kClient, QByteArray("\x16\x03\x01\x00\x05hello", 10), 1000, 1);
+    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_TRUE(hello.bytes.isEmpty());
+    EXPECT_FALSE(hello.closed);
+    EXPECT_EQ(request(kClient, "GET", "/docs/a.txt").body, kFile);
+    // Only the role it names.
+    const RawExchange portal =
+        exchangeRawUntil(kPortal, QByteArray("\x16\x03\x01\x00\x05hello", 10), 3000, 1);
+    EXPECT_TRUE(portal.closed || !portal.bytes.isEmpty());
+    m_simulator.reset();
+}
+
 TEST_F(SimulatorTest, NormalClearsOneRuleAndResetClearsAll) {
     m_simulator.setBehaviour("client", "/docs/a.txt", "500");
     m_simulator.setBehaviour("", "/docs/", "404");

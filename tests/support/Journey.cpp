@@ -30,12 +30,12 @@ void Journey::SetUp() {
                      "[Login]\r\nloginUrl=http://127.0.0.1:18401/login.htm\r\n");
 }
 
-bool Journey::launchAt(const QString& address) {
+bool Journey::launchAt(const QString& address, int mainWindowTimeoutMs) {
     nextLoginAt(address);
     m_vek.emplace(m_folder + "/vek", QStringList(),
                   "vek.mainwindow=true;vek.login=true;vek.startup=true;vek.frame=true;vek.gameview=true;"
                   "vek.renderer=true");
-    m_main = mainWindowOf(m_observer);
+    m_main = mainWindowOf(m_observer, mainWindowTimeoutMs);
     return m_main != 0;
 }
 

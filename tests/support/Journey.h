@@ -30,12 +30,13 @@ protected:
 
     void SetUp() override;
 
-    // `vek` started, its first login as `account`; false when its main window did not come.
-    bool launch(const QString& account = QStringLiteral("S1-alice")) {
-        return launchAt("/login-auto.htm?account=" + account);
+    // `vek` started, its first login as `account`; false when its main window did not come
+    // within the time.
+    bool launch(const QString& account = QStringLiteral("S1-alice"), int mainWindowTimeoutMs = 10000) {
+        return launchAt("/login-auto.htm?account=" + account, mainWindowTimeoutMs);
     }
     // The same with the first login page at `address`.
-    bool launchAt(const QString& address);
+    bool launchAt(const QString& address, int mainWindowTimeoutMs = 10000);
 
     void nextLoginAs(const QString& account) { nextLoginAt("/login-auto.htm?account=" + account); }
     void nextLoginAt(const QString& address);

@@ -16,7 +16,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <limits>
 
 namespace {
 
@@ -58,33 +60,41 @@ QString runCertutil(const QStringList& arguments) {
 
 }  // namespace
 
-QByteArray exchangeRaw(const QByteArray& hostPort, const QByteArray& request, int timeoutMs) {
+RawExchange exchangeRawUntil(const QByteArray& hostPort, const QByteArray& request, int timeoutMs,
+                             qsizetype maxBytes) {
     const qsizetype colon = hostPort.lastIndexOf(':');
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(hostPort.mid(colon + 1).toUShort());
+    RawExchange exchange;
     if (colon < 0 || inet_pton(AF_INET, hostPort.left(colon).constData(), &address.sin_addr) != 1) {
-        return {};
+        return exchange;
     }
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    QByteArray response;
     if (socket >= 0 && ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
         sendAll(socket, request)) {
         const QDeadlineTimer deadline(timeoutMs);
         pollfd readable{socket, POLLIN, 0};
-        while (::poll(&readable, 1, static_cast<int>(deadline.remainingTime())) > 0) {
+        while (exchange.bytes.size() < maxBytes &&
+               ::poll(&readable, 1, static_cast<int>(deadline.remainingTime())) > 0) {
             char buffer[64 * 1024];
             const ssize_t n = ::recv(socket, buffer, sizeof(buffer), 0);
             if (n <= 0) {
+                exchange.closed = n == 0;
+                exchange.reset = n < 0 && errno == ECONNRESET;
                 break;
             }
-            response.append(buffer, n);
+            exchange.bytes.append(buffer, n);
         }
     }
     if (socket >= 0) {
         ::close(socket);
     }
-    return response;
+    return exchange;
+}
+
+QByteArray exchangeRaw(const QByteArray& hostPort, const QByteArray& request, int timeoutMs) {
+    return exchangeRawUntil(hostPort, request, timeoutMs, std::numeric_limits<qsizetype>::max()).bytes;
 }
 
 SimulatorProcess::~SimulatorProcess() {

@@ -24,6 +24,16 @@ struct SimulatorRequest {
 // or the time is up, so tests can see the wire itself: framing, lengths, cut-offs.
 QByteArray exchangeRaw(const QByteArray& hostPort, const QByteArray& request, int timeoutMs = 10000);
 
+// What came back, up to `maxBytes` (a little more: it is read in pieces), and how the
+// connection ended: closed by the peer, reset, or neither (still open at the time or the limit).
+struct RawExchange {
+    QByteArray bytes;
+    bool closed = false;
+    bool reset = false;
+};
+RawExchange exchangeRawUntil(const QByteArray& hostPort, const QByteArray& request, int timeoutMs,
+                             qsizetype maxBytes);
+
 // publisher-sim as a child process on the build's default addresses, logging to a temporary
 // file. Stops it on destruction.
 class SimulatorProcess {

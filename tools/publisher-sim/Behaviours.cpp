@@ -11,15 +11,25 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Mode>, 9> kModes = {{{"normal", Mode::Normal},
-                                                                      {"404", Mode::NotFound},
-                                                                      {"500", Mode::ServerError},
-                                                                      {"chunked", Mode::Chunked},
-                                                                      {"short", Mode::Short},
-                                                                      {"slow", Mode::Slow},
-                                                                      {"body", Mode::Body},
-                                                                      {"redirect", Mode::Redirect},
-                                                                      {"attachment", Mode::Attachment}}};
+constexpr std::array<std::pair<std::string_view, Mode>, 19> kModes = {
+    {{"normal", Mode::Normal},
+     {"404", Mode::NotFound},
+     {"500", Mode::ServerError},
+     {"chunked", Mode::Chunked},
+     {"short", Mode::Short},
+     {"slow", Mode::Slow},
+     {"body", Mode::Body},
+     {"redirect", Mode::Redirect},
+     {"attachment", Mode::Attachment},
+     {"redirect-loop", Mode::RedirectLoop},
+     {"no-length", Mode::NoLength},
+     {"endless", Mode::Endless},
+     {"huge", Mode::Huge},
+     {"past-32-bits", Mode::PastThirtyTwoBits},
+     {"stall-in-body", Mode::StallInBody},
+     {"reset", Mode::Reset},
+     {"garbage", Mode::Garbage},
+     {"tls-stall", Mode::TlsStall}}};
 constexpr int kLongestDelayMs = 60'000;
 
 Json::Value parseJson(const std::string& text) {
@@ -135,4 +145,12 @@ std::optional<Rule> BehaviourTable::find(const std::string& role, const std::str
         }
     }
     return std::nullopt;
+}
+
+bool BehaviourTable::stallsTls(const std::string& role) const {
+    const std::lock_guard lock(m_mutex);
+    return std::any_of(m_rules.begin(), m_rules.end(), [&](const auto& entry) {
+        return entry.second.mode == Mode::TlsStall &&
+               (entry.first.first.empty() || entry.first.first == role);
+    });
 }

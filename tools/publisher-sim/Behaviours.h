@@ -9,7 +9,28 @@
 #include <vector>
 
 // How a path misbehaves, so tests can drive the launcher through the publisher's failures.
-enum class Mode { Normal, NotFound, ServerError, Chunked, Short, Slow, Body, Redirect, Attachment };
+enum class Mode {
+    Normal,
+    NotFound,
+    ServerError,
+    Chunked,
+    Short,
+    Slow,
+    Body,
+    Redirect,
+    Attachment,
+    RedirectLoop,
+    NoLength,
+    Endless,
+    Huge,
+    PastThirtyTwoBits,
+    StallInBody,
+    Reset,
+    Garbage,
+    // Every TLS handshake on the rule's port stalls, whatever the path: the path is not known
+    // before the handshake.
+    TlsStall,
+};
 
 struct Rule {
     std::string role;  // empty: every role
@@ -33,6 +54,8 @@ public:
     void clear();
     // A rule for the role wins over one for every role.
     std::optional<Rule> find(const std::string& role, const std::string& path) const;
+    // True while a "tls-stall" rule covers the role.
+    bool stallsTls(const std::string& role) const;
 
 private:
     mutable std::mutex m_mutex;

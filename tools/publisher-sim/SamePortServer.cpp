@@ -1,5 +1,7 @@
 #include "SamePortServer.h"
 
+#include "RawAnswer.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,7 +11,10 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -17,11 +22,6 @@ namespace {
 constexpr unsigned char kTlsHandshake = 0x16;
 // How often a kept-alive connection looks whether the server is stopping.
 constexpr int kIdleSliceMs = 50;
-
-struct Timeouts {
-    int readMs;
-    int writeMs;
-};
 
 int toMs(time_t seconds, time_t microseconds) {
     return static_cast<int>(seconds * 1000 + microseconds / 1000);
@@ -52,9 +52,11 @@ void addressOf(socket_t socket, bool peer, std::string& ip, int& port) {
 }  // namespace
 
 // One accepted connection, plain or TLS, as the library's request handling reads and writes it.
+// A raw answer asked for by the route handler replaces the library's answer on its first write.
 class ConnectionStream : public httplib::Stream {
 public:
-    ConnectionStream(socket_t socket, Timeouts timeouts) : m_socket(socket), m_timeouts(timeouts) {}
+    ConnectionStream(socket_t socket, StreamTimeouts timeouts, std::function<bool()> stopping)
+        : m_socket(socket), m_timeouts(timeouts), m_stopping(std::move(stopping)) {}
 
     virtual bool waitForRequest(int timeoutMs) const { return waitFor(m_socket, POLLIN, timeoutMs); }
 
@@ -68,9 +70,44 @@ public:
     }
     socket_t socket() const override { return m_socket; }
 
+    ssize_t write(const char* data, size_t size) final {
+        if (const std::optional<RawAnswer> raw = takeRawAnswer()) {
+            const RawConnection connection{
+                [this](const char* bytes, std::size_t count) { return sendAll(bytes, count); },
+                [this](int waitMs) { return waitFor(m_socket, POLLRDHUP, waitMs); }, m_stopping};
+            m_ended = deliverRaw(*raw, connection) ? Ending::Reset : Ending::Close;
+            // The library's own answer must not follow.
+            return -1;
+        }
+        return m_ended == Ending::None ? writeBytes(data, size) : -1;
+    }
+
+    // After a raw answer the connection takes no further request.
+    bool endedByRawAnswer() const { return m_ended != Ending::None; }
+    bool mustReset() const { return m_ended == Ending::Reset; }
+
 protected:
+    virtual ssize_t writeBytes(const char* data, size_t size) = 0;
+
     socket_t m_socket;
-    Timeouts m_timeouts;
+    StreamTimeouts m_timeouts;
+
+private:
+    enum class Ending { None, Close, Reset };
+
+    bool sendAll(const char* data, std::size_t size) {
+        for (std::size_t sent = 0; sent < size;) {
+            const ssize_t put = writeBytes(data + sent, size - sent);
+            if (put <= 0) {
+                return false;
+            }
+            sent += static_cast<std::size_t>(put);
+        }
+        return true;
+    }
+
+    std::function<bool()> m_stopping;
+    Ending m_ended = Ending::None;
 };
 
 namespace {
@@ -82,15 +119,15 @@ public:
     ssize_t read(char* data, size_t size) override {
         return is_readable() ? ::recv(m_socket, data, size, 0) : -1;
     }
-    ssize_t write(const char* data, size_t size) override {
+    ssize_t writeBytes(const char* data, size_t size) override {
         return is_writable() ? ::send(m_socket, data, size, MSG_NOSIGNAL) : -1;
     }
 };
 
 class TlsStream : public ConnectionStream {
 public:
-    TlsStream(socket_t socket, Timeouts timeouts, SSL* ssl)
-        : ConnectionStream(socket, timeouts), m_ssl(ssl) {}
+    TlsStream(socket_t socket, StreamTimeouts timeouts, std::function<bool()> stopping, SSL* ssl)
+        : ConnectionStream(socket, timeouts, std::move(stopping)), m_ssl(ssl) {}
 
     // Bytes OpenSSL already decrypted never show on the socket.
     bool is_readable() const override { return SSL_pending(m_ssl) > 0 || ConnectionStream::is_readable(); }
@@ -104,7 +141,7 @@ public:
         const int n = SSL_read(m_ssl, data, static_cast<int>(size));
         return n > 0 ? n : (SSL_get_error(m_ssl, n) == SSL_ERROR_ZERO_RETURN ? 0 : -1);
     }
-    ssize_t write(const char* data, size_t size) override {
+    ssize_t writeBytes(const char* data, size_t size) override {
         if (!is_writable()) {
             return -1;
         }
@@ -128,49 +165,74 @@ bool SamePortServer::process_and_close_socket(socket_t socket) {
 
     unsigned char first = 0;
     bool served = false;
+    bool reset = false;
     if (waitFor(socket, POLLIN, toMs(read_timeout_sec_, read_timeout_usec_)) &&
         ::recv(socket, &first, 1, MSG_PEEK) == 1) {
         if (first == kTlsHandshake) {
-            served = serveTls(socket);
+            served = serveTls(socket, reset);
         } else {
-            PlainStream stream(socket, {toMs(read_timeout_sec_, read_timeout_usec_),
-                                        toMs(write_timeout_sec_, write_timeout_usec_)});
-            served = serveRequests(stream);
+            PlainStream stream(socket, timeouts(), [this] { return stopping(); });
+            served = serveRequests(stream, reset);
         }
     }
-    ::shutdown(socket, SHUT_RDWR);
+    if (reset) {
+        // A close with nothing left to linger over sends RST instead of FIN.
+        const linger abort{1, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+    } else {
+        ::shutdown(socket, SHUT_RDWR);
+    }
     ::close(socket);
     return served;
 }
 
-bool SamePortServer::serveTls(socket_t socket) {
+bool SamePortServer::serveTls(socket_t socket, bool& reset) {
+    if (m_stallsTls()) {
+        // The ClientHello stays unanswered until the client gives up.
+        while (!stopping() && !waitFor(socket, POLLRDHUP, kIdleSliceMs)) {
+        }
+        return false;
+    }
     const std::unique_ptr<SSL, decltype(&SSL_free)> ssl(SSL_new(m_tls), SSL_free);
     if (!ssl || SSL_set_fd(ssl.get(), socket) != 1 || SSL_accept(ssl.get()) != 1) {
         return false;
     }
     TlsStream stream(
-        socket, {toMs(read_timeout_sec_, read_timeout_usec_), toMs(write_timeout_sec_, write_timeout_usec_)},
-        ssl.get());
-    const bool served = serveRequests(stream);
-    SSL_shutdown(ssl.get());
+        socket, timeouts(), [this] { return stopping(); }, ssl.get());
+    const bool served = serveRequests(stream, reset);
+    if (!reset) {
+        SSL_shutdown(ssl.get());
+    }
     return served;
 }
 
-bool SamePortServer::serveRequests(ConnectionStream& stream) {
+bool SamePortServer::serveRequests(ConnectionStream& stream, bool& reset) {
     bool served = true;
     for (std::size_t left = keep_alive_max_count_; left > 0 && served; --left) {
         // An idle connection ends at the keep-alive timeout or as soon as the server stops.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
         while (!stream.waitForRequest(kIdleSliceMs)) {
-            if (svr_sock_ == INVALID_SOCKET || std::chrono::steady_clock::now() >= until) {
+            if (stopping() || std::chrono::steady_clock::now() >= until) {
                 return served;
             }
         }
         bool closed = false;
         served = process_request(stream, left == 1, closed, nullptr);
+        if (stream.endedByRawAnswer()) {
+            reset = stream.mustReset();
+            return true;
+        }
         if (closed) {
             break;
         }
     }
     return served;
+}
+
+bool SamePortServer::stopping() const {
+    return svr_sock_ == INVALID_SOCKET;
+}
+
+StreamTimeouts SamePortServer::timeouts() const {
+    return {toMs(read_timeout_sec_, read_timeout_usec_), toMs(write_timeout_sec_, write_timeout_usec_)};
 }

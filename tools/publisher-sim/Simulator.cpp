@@ -3,6 +3,7 @@
 #include "Content.h"
 #include "Control.h"
 #include "Delivery.h"
+#include "RawAnswer.h"
 #include "SamePortServer.h"
 
 #include <sys/socket.h>
@@ -32,6 +33,40 @@ std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> makeTlsContext(const Simulator
 void answerNotFound(httplib::Response& response) {
     response.status = 404;
     response.set_content("not found\n", "text/plain");
+}
+
+std::optional<RawKind> rawKindOf(Mode mode) {
+    switch (mode) {
+        case Mode::NoLength:
+            return RawKind::NoLength;
+        case Mode::Endless:
+            return RawKind::Endless;
+        case Mode::Huge:
+            return RawKind::Huge;
+        case Mode::PastThirtyTwoBits:
+            return RawKind::PastThirtyTwoBits;
+        case Mode::StallInBody:
+            return RawKind::StallInBody;
+        case Mode::Reset:
+            return RawKind::Reset;
+        case Mode::Garbage:
+            return RawKind::Garbage;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The answer goes out as given, then the mode spoils it.
+void deliverAs(Mode mode, const std::optional<Rule>& rule, const httplib::Request& request,
+               httplib::Response& response, std::string bytes, const std::string& contentType,
+               std::stop_token stop) {
+    if (const std::optional<RawKind> raw = rawKindOf(mode)) {
+        askForRawAnswer({*raw, std::move(bytes), contentType});
+        response.status = 200;
+        return;
+    }
+    deliver(request, response, std::move(bytes), contentType, mode,
+            rule ? rule->delay : std::chrono::milliseconds(0), std::move(stop));
 }
 
 }  // namespace
@@ -75,7 +110,8 @@ std::string Simulator::authorityPem() const {
 
 std::optional<std::string> Simulator::listenAs(const std::string& role, const ListenAddress& address,
                                                const std::string& what) {
-    auto server = std::make_unique<SamePortServer>(m_tls.get());
+    auto server =
+        std::make_unique<SamePortServer>(m_tls.get(), [this, role] { return m_behaviours.stallsTls(role); });
     server->new_task_queue = [] { return new httplib::ThreadPool(kWorkersPerRole); };
     // Without the library's SO_REUSEPORT, so a second simulator fails to bind instead of
     // silently sharing the port with the first.
@@ -153,10 +189,11 @@ void Simulator::serve(const std::string& role, const httplib::Request& request, 
         response.set_content(rule->body.value_or("simulated server error\n"), "text/plain");
         return;
     }
-    if (mode == Mode::Redirect) {
-        // Sent as given, byte for byte: the launcher must see the address the server wrote.
+    if (mode == Mode::Redirect || mode == Mode::RedirectLoop) {
+        // Sent as given, byte for byte: the launcher must see the address the server wrote. A
+        // loop sends the client back to what it asked for.
         response.status = 302;
-        response.set_header("Location", *rule->body);
+        response.set_header("Location", mode == Mode::Redirect ? *rule->body : request.target);
         response.set_content("", "text/plain");
         return;
     }
@@ -171,7 +208,7 @@ void Simulator::serve(const std::string& role, const httplib::Request& request, 
     }
     const std::string contentType = contentTypeFor(request.path);
     if (rule && rule->body) {
-        deliver(request, response, *rule->body, contentType, mode, rule->delay, m_stopping.get_token());
+        deliverAs(mode, rule, request, response, *rule->body, contentType, m_stopping.get_token());
         return;
     }
     // The notice is made afresh for each request, and goes out the way the rules say. A content
@@ -179,8 +216,7 @@ void Simulator::serve(const std::string& role, const httplib::Request& request, 
     const bool hasNotices = std::filesystem::is_directory(m_contentDir / role / "notice");
     if (const std::optional<std::string> notice =
             hasNotices ? m_notices.answer(role, request) : std::nullopt) {
-        deliver(request, response, *notice, "text/plain", mode,
-                rule ? rule->delay : std::chrono::milliseconds(0), m_stopping.get_token());
+        deliverAs(mode, rule, request, response, *notice, "text/plain", m_stopping.get_token());
         return;
     }
     const std::optional<std::filesystem::path> file = resolveContent(m_contentDir / role, request.path);
@@ -189,6 +225,5 @@ void Simulator::serve(const std::string& role, const httplib::Request& request, 
         answerNotFound(response);
         return;
     }
-    deliver(request, response, *bytes, contentTypeFor(*file), mode,
-            rule ? rule->delay : std::chrono::milliseconds(0), m_stopping.get_token());
+    deliverAs(mode, rule, request, response, *bytes, contentTypeFor(*file), m_stopping.get_token());
 }
