@@ -24,12 +24,13 @@ shift $((OPTIND - 1))
 
 # The libraries the harnesses link carry the sanitizers and libFuzzer's coverage too; only the
 # harness programs get libFuzzer's main. Every sanitizer report ends the run as a crash does.
+# The same tree builds the logic libraries' unit tests for scripts/sanitizers.sh.
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="$sanitizers -fsanitize=fuzzer-no-link" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
-    -DVEK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+    -DVEK_FUZZ=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j"$jobs" --target fuzz_targets
 
 targets=("$@")

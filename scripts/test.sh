@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: unit, widgets and integration (on Xvfb when there is no display).
+# Builds and runs every test: unit, widgets and integration (on Xvfb when there is no display),
+# then the logic libraries' unit tests and every fuzz target briefly under ASan and UBSan.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh"
 cd "$top/build"
 "$top/scripts/on-display.sh" ctest --output-on-failure -j"$(nproc)" "$@"
+"$top/scripts/sanitizers.sh"

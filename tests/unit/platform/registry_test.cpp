@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -23,6 +25,8 @@ void PrintTo(const RegistryValue& value, std::ostream* out) {
 }
 
 namespace {
+
+using namespace std::string_literals;
 
 const QString kUserFile = QStringLiteral(".config/Vantor/registry/HKCU");
 const QString kMachineFile = QStringLiteral(".config/Vantor/registry/HKLM");
@@ -234,7 +238,7 @@ TEST_P(RegistryUnparsedFile, ReadsAsAbsentAndIsNeverWrittenOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RegistryUnparsedFile,
-    testing::Values(DamagedCase{"Garbage", QByteArray("\xff\xfe\0{{{ not json", 18)},
+    testing::Values(DamagedCase{"Garbage", QByteArray::fromStdString("\xff\xfe\0{{{ not json"s)},
                     DamagedCase{"Truncated", R"({"Software\\Vantor": {"Kept": {"type": "REG_SZ", "da)"},
                     DamagedCase{"NotAnObject", R"([{"Software\\Vantor": {}}])"}, DamagedCase{"Number", "5"},
                     DamagedCase{"BlanksOnly", " \r\n"},
