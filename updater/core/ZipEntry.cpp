@@ -70,9 +70,12 @@ QString CleanOnce(QString name) {
             break;
         }
     }
-    // What the patterns miss: a name that starts by climbing.
+    // What the patterns miss: a name that starts by climbing, or one that ends so (".\..", the
+    // folder above): all of it goes, as everything up to a climb does.
     if (name == u".." || name.startsWith(u"../") || name.startsWith(u"..\\")) {
         name.remove(0, qMin<qsizetype>(3, name.size()));
+    } else if (name.endsWith(u"\\..") || name.endsWith(u"/..")) {
+        name.clear();
     }
     return name;
 }

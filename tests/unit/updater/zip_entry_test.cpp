@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"LeadingDotDotSlash", "../x"_ba, u"x"_s},
                     NameCase{"ExactlyDotDot", ".."_ba, QString()},
                     NameCase{"DotDotSeparatorOnly", "..\\"_ba, QString()},
+                    // The folder above the unpacking folder, named through "." (found by fuzzing).
+                    NameCase{"EndsClimbingAfterADot", ".\\.."_ba, QString()},
+                    NameCase{"EndsClimbingWithASlash", "a/./.."_ba, QString()},
                     NameCase{"DotsInANameStay", "a..b\\...\\c"_ba, u"a..b\\...\\c"_s},
                     NameCase{"Empty", ""_ba, QString()},
                     NameCase{"At260Characters", QByteArray(260, 'n'), QString(260, u'n')},
