@@ -21,7 +21,6 @@ unit_tests=(platform_unit_tests app_unit_tests updater_unit_tests)
 cmake --build "$build" -j"$(nproc)" --target "${unit_tests[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
-export LSAN_OPTIONS=suppressions="$top/scripts/lsan-suppressions.txt"
 cd "$build"
 # Only the binaries built here: the other unit tests' entries say they were not built.
 ctest -L unit -E '_NOT_BUILT$' --output-on-failure -j"$(nproc)"

@@ -217,6 +217,9 @@ bool SamePortServer::serveRequests(ConnectionStream& stream, bool& reset) {
             }
         }
         bool closed = false;
+        // Only this request's handler may ask for a raw answer: none asked for before and never
+        // written (the library wrote nothing) carries over.
+        takeRawAnswer();
         served = process_request(stream, left == 1, closed, nullptr);
         if (stream.endedByRawAnswer()) {
             reset = stream.mustReset();
