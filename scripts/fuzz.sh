@@ -52,6 +52,8 @@ for target in "${targets[@]}"; do
     findings="$build/findings/$target"
     log="$build/findings/$target.log"
     mkdir -p "$corpus" "$findings"
+    # Only what this run finds counts: earlier runs' findings stay for reading.
+    stamp=$(mktemp)
     dictionary=()
     [ -f "$top/fuzz/dict/$target.dict" ] && dictionary=(-dict="$top/fuzz/dict/$target.dict")
     start=$(date +%s.%N)
@@ -61,7 +63,9 @@ for target in "${targets[@]}"; do
     seconds=$(awk -v start="$start" -v end="$(date +%s.%N)" 'BEGIN { printf "%.1f", end - start }')
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     runs=${runs:-0}
-    found=$(ls "$findings" | sed 's/-.*//' | sort | uniq -c | awk '{printf "%s%s %s", sep, $1, $2; sep=", "}')
+    found=$(find "$findings" -type f -newer "$stamp" -printf '%f\n' | sed 's/-.*//' | sort | uniq -c |
+        awk '{printf "%s%s %s", sep, $1, $2; sep=", "}')
+    rm -f "$stamp"
     if [ "$status" -ne 0 ] || [ -n "$found" ]; then
         failed=1
         found="${found:-exit $status} (see $log)"

@@ -15,7 +15,9 @@ while getopts "t:b:" option; do
     esac
 done
 
-"$top/scripts/fuzz.sh" -t "$seconds" -b "$build"
+# Both halves run whatever the other found; either failing fails the script.
+status=0
+"$top/scripts/fuzz.sh" -t "$seconds" -b "$build" || status=1
 
 unit_tests=(platform_unit_tests app_unit_tests updater_unit_tests)
 cmake --build "$build" -j"$(nproc)" --target "${unit_tests[@]}"
@@ -23,4 +25,5 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
 cd "$build"
 # Only the binaries built here: the other unit tests' entries say they were not built.
-ctest -L unit -E '_NOT_BUILT$' --output-on-failure -j"$(nproc)"
+ctest -L unit -E '_NOT_BUILT$' --output-on-failure -j"$(nproc)" || status=1
+exit $status
