@@ -56,9 +56,11 @@ for target in "${targets[@]}"; do
     stamp=$(mktemp)
     dictionary=()
     [ -f "$top/fuzz/dict/$target.dict" ] && dictionary=(-dict="$top/fuzz/dict/$target.dict")
+    options=()
+    [ -f "$top/fuzz/options/$target" ] && mapfile -t options <"$top/fuzz/options/$target"
     start=$(date +%s.%N)
     status=0
-    "$build/fuzz/fuzz_$target" "${limit[@]}" "${dictionary[@]}" -print_final_stats=1 \
+    "$build/fuzz/fuzz_$target" "${limit[@]}" "${dictionary[@]}" "${options[@]}" -print_final_stats=1 \
         -artifact_prefix="$findings/" "$corpus" "$top/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
     seconds=$(awk -v start="$start" -v end="$(date +%s.%N)" 'BEGIN { printf "%.1f", end - start }')
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
