@@ -110,8 +110,9 @@ protected:
         for (const auto& [path, text, image] : {std::tuple{kButtonFeedPath, u"b"_s, kButtonImagePath},
                                                 {kTipsFeedPath, u"t"_s, kTipsImagePath}}) {
             serve("community", path,
-                  uR"({"status":1,"data":{"btn":"%1","url":"http://127.0.0.2:18401/","ico":"%2","show":1}})"_s
-                      .arg(text, withHost(scheme, build_settings::communityHost, image)));
+                  uR"({"status":1,"data":{"btn":"%1","url":"%2","ico":"%3","show":1}})"_s.arg(
+                      text, withHost(u"http"_s, build_settings::communityHost, u"/"_s),
+                      withHost(scheme, build_settings::communityHost, image)));
             serve("community", image, QString::fromLatin1(kImage));
         }
         serve("client", kStatisticPath, "ok");
@@ -374,12 +375,12 @@ protected:
 
 TEST_P(HostileStart, ThePlayerStillLogsIn) {
     const HostileStartCase& c = GetParam();
-    const QString image = u"http://127.0.0.2:18401"_s + kButtonImagePath;
+    const QString image = withHost(u"http"_s, build_settings::communityHost, kButtonImagePath);
     // Whole, these answers change nothing: the installed version, a notice that is none.
     const std::tuple<QString, QString, const char*, QString> requests[] = {
         {"community", kButtonFeedPath, c.buttonFeed,
-         uR"({"status":1,"data":{"btn":"b","url":"http://127.0.0.2:18401/","ico":"%1","update":"1","show":1}})"_s
-             .arg(image)},
+         uR"({"status":1,"data":{"btn":"b","url":"%1","ico":"%2","update":"1","show":1}})"_s.arg(
+             withHost(u"http"_s, build_settings::communityHost, u"/"_s), image)},
         {"client", kConfigPath, c.configuration,
          "[VerKey]\r\nvekVer=" + QString::number(Version::getVersion()) + "\r\n"},
         {"community", kButtonImagePath, c.buttonImage, QString::fromLatin1(kImage)},
