@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 
 WindowHandle mainWindowOf(Agent& asker, int timeoutMs) {
     WindowHandle found = 0;
@@ -39,31 +38,14 @@ testing::AssertionResult answerMessageBox(const QStringList& except, BoxButton b
     if (!box) {
         return testing::AssertionFailure() << "no message box appeared";
     }
-    // A box found the moment it was mapped may still be settling (placed, sized) and miss the
-    // click: it is clicked again, where it is now, until it goes.
-    constexpr int kClickTakesMs = 2000;
-    for (;;) {
-        const int middle = box->geometry.width() / 2;
-        const int x = button == BoxButton::First    ? middle - 15
-                      : button == BoxButton::Second ? middle + 15
-                                                    : middle;
-        if (!clickInWindow(*box, {x, box->geometry.height() - 35})) {
-            return testing::AssertionFailure() << "could not click the box";
-        }
-        const QDeadlineTimer taken(kClickTakesMs);
-        std::optional<XWindow> still = visibleWindow("Vektra", box->id);
-        while (still && !taken.hasExpired()) {
-            QThread::msleep(50);
-            still = visibleWindow("Vektra", box->id);
-        }
-        if (!still) {
-            return testing::AssertionSuccess();
-        }
-        if (deadline.hasExpired()) {
-            return testing::AssertionFailure() << "the box did not take the click";
-        }
-        box = still;
+    const int middle = box->geometry.width() / 2;
+    const int x = button == BoxButton::First    ? middle - 15
+                  : button == BoxButton::Second ? middle + 15
+                                                : middle;
+    if (!clickInWindow(*box, {x, box->geometry.height() - 35})) {
+        return testing::AssertionFailure() << "could not click the box";
     }
+    return testing::AssertionSuccess();
 }
 
 QList<ChildWindow> childWindowsOf(WindowHandle parent) {

@@ -50,18 +50,6 @@ std::optional<XWindow> waitForWindow(const QString& title, int timeoutMs, const 
     return std::nullopt;
 }
 
-std::optional<XWindow> visibleWindow(const QString& title, const QString& id) {
-    const QString pattern = '^' + QRegularExpression::escape(title) + '$';
-    const QStringList ids = xdotool({"search", "--onlyvisible", "--name", pattern})
-                                .value_or(QString())
-                                .split('\n', Qt::SkipEmptyParts);
-    if (!ids.contains(id)) {
-        return std::nullopt;
-    }
-    const std::optional<QRect> geometry = geometryOf(id);
-    return geometry ? std::optional(XWindow{id, *geometry}) : std::nullopt;
-}
-
 bool clickInWindow(const XWindow& window, QPoint point, int button, int clicks) {
     const QPoint at = window.geometry.topLeft() + point;
     // A move with --sync to where the pointer already is waits for ever.

@@ -21,9 +21,6 @@ struct XWindow {
 std::optional<XWindow> waitForWindow(const QString& title, int timeoutMs = 15000,
                                      const QStringList& except = {});
 
-// The window `id` among those titled `title` as it is now, while it is visible.
-std::optional<XWindow> visibleWindow(const QString& title, const QString& id);
-
 // `clicks` clicks of `button` (1 left, 2 middle, 3 right) at `point`, relative to the window's
 // top-left corner; two make a double click.
 bool clickInWindow(const XWindow& window, QPoint point, int button = 1, int clicks = 1);
