@@ -19,14 +19,15 @@ enum class Mode {
     Body,
     Redirect,
     Attachment,
-    RedirectLoop,
-    NoLength,
-    Endless,
-    Huge,
-    PastThirtyTwoBits,
-    StallInBody,
-    Reset,
-    Garbage,
+    RedirectLoop,  // 302 back to the request's own target
+    // Written past the HTTP library (RawAnswer.h):
+    NoLength,           // 200 with no Content-Length, the body, then the connection closes
+    Endless,            // 200 with no Content-Length and a body that never ends
+    Huge,               // 200 announcing 1 GiB + 1, the body repeated for as long as it is read
+    PastThirtyTwoBits,  // the same announcing 2^32 + 16, which is 16 when cut to 32 bits
+    StallInBody,        // 200 with the right length, half the body, then silence
+    Reset,              // the request read, then a TCP reset
+    Garbage,            // bytes that are no HTTP at all, then the connection closes
     // Every TLS handshake on the rule's port stalls, whatever the path: the path is not known
     // before the handshake.
     TlsStall,

@@ -62,6 +62,21 @@ void waitForTheClientToLeave(const RawConnection& connection) {
 
 }  // namespace
 
+bool IsRawMode(Mode mode) {
+    switch (mode) {
+        case Mode::NoLength:
+        case Mode::Endless:
+        case Mode::Huge:
+        case Mode::PastThirtyTwoBits:
+        case Mode::StallInBody:
+        case Mode::Reset:
+        case Mode::Garbage:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void askForRawAnswer(RawAnswer answer) {
     tl_pending = std::move(answer);
 }
@@ -71,18 +86,18 @@ std::optional<RawAnswer> takeRawAnswer() {
 }
 
 bool deliverRaw(const RawAnswer& answer, const RawConnection& connection) {
-    switch (answer.kind) {
-        case RawKind::NoLength: {
+    switch (answer.mode) {
+        case Mode::NoLength: {
             const std::string bytes = head(answer, std::nullopt) + answer.body;
             connection.send(bytes.data(), bytes.size());
             return false;
         }
-        case RawKind::Endless:
-        case RawKind::Huge:
-        case RawKind::PastThirtyTwoBits: {
-            const std::optional<std::uint64_t> length =
-                answer.kind == RawKind::Huge                ? std::optional(kHugeLength)
-                : answer.kind == RawKind::PastThirtyTwoBits ? std::optional(kPastThirtyTwoBitsLength)
+        case Mode::Endless:
+        case Mode::Huge:
+        case Mode::PastThirtyTwoBits: {
+            const std::optional<std::uint64_t> length = answer.mode == Mode::Huge ? std::optional(kHugeLength)
+                                                        : answer.mode == Mode::PastThirtyTwoBits
+                                                            ? std::optional(kPastThirtyTwoBitsLength)
                                                             : std::nullopt;
             const std::string bytes = head(answer, length);
             if (connection.send(bytes.data(), bytes.size())) {
@@ -90,7 +105,7 @@ bool deliverRaw(const RawAnswer& answer, const RawConnection& connection) {
             }
             return false;
         }
-        case RawKind::StallInBody: {
+        case Mode::StallInBody: {
             const std::string bytes =
                 head(answer, answer.body.size()) + answer.body.substr(0, answer.body.size() / 2);
             if (connection.send(bytes.data(), bytes.size())) {
@@ -98,13 +113,14 @@ bool deliverRaw(const RawAnswer& answer, const RawConnection& connection) {
             }
             return false;
         }
-        case RawKind::Reset:
+        case Mode::Reset:
             return true;
-        case RawKind::Garbage: {
+        case Mode::Garbage: {
             const std::string bytes = garbage();
             connection.send(bytes.data(), bytes.size());
             return false;
         }
+        default:
+            return false;
     }
-    return false;
 }

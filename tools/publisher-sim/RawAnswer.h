@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Behaviours.h"
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -8,18 +10,12 @@
 // Answers no HTTP library would send: they leave through the connection itself, past the
 // library's framing. A route handler asks for one on its worker thread; the connection's stream
 // carries it out in place of the library's answer and ends the connection.
-enum class RawKind {
-    NoLength,           // 200 with no Content-Length, the body, then the connection closes
-    Endless,            // 200 with no Content-Length and a body that never ends
-    Huge,               // 200 announcing 1 GiB + 1, the body repeated for as long as it is read
-    PastThirtyTwoBits,  // the same announcing 2^32 + 16, which is 16 when cut to 32 bits
-    StallInBody,        // 200 with the right length, half the body, then silence
-    Reset,              // the request read, then a TCP reset
-    Garbage,            // bytes that are no HTTP at all, then the connection closes
-};
+// The modes answered this way (Behaviours.h): no-length, endless, huge, past-32-bits,
+// stall-in-body, reset and garbage.
+bool IsRawMode(Mode mode);
 
 struct RawAnswer {
-    RawKind kind;
+    Mode mode;
     std::string body;
     std::string contentType;
 };

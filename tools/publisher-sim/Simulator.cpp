@@ -35,33 +35,12 @@ void answerNotFound(httplib::Response& response) {
     response.set_content("not found\n", "text/plain");
 }
 
-std::optional<RawKind> rawKindOf(Mode mode) {
-    switch (mode) {
-        case Mode::NoLength:
-            return RawKind::NoLength;
-        case Mode::Endless:
-            return RawKind::Endless;
-        case Mode::Huge:
-            return RawKind::Huge;
-        case Mode::PastThirtyTwoBits:
-            return RawKind::PastThirtyTwoBits;
-        case Mode::StallInBody:
-            return RawKind::StallInBody;
-        case Mode::Reset:
-            return RawKind::Reset;
-        case Mode::Garbage:
-            return RawKind::Garbage;
-        default:
-            return std::nullopt;
-    }
-}
-
 // The answer goes out as given, then the mode spoils it.
 void deliverAs(Mode mode, const std::optional<Rule>& rule, const httplib::Request& request,
                httplib::Response& response, std::string bytes, const std::string& contentType,
                std::stop_token stop) {
-    if (const std::optional<RawKind> raw = rawKindOf(mode)) {
-        askForRawAnswer({*raw, std::move(bytes), contentType});
+    if (IsRawMode(mode)) {
+        askForRawAnswer({mode, std::move(bytes), contentType});
         response.status = 200;
         return;
     }
