@@ -81,22 +81,26 @@ bool sameName(QStringView a, QStringView b) {
     return true;
 }
 
-// The stored spelling of `name` among the object's entries of the wanted kind.
-template <typename Accept>
-std::optional<QString> findEntry(const QJsonObject& object, QStringView name, Accept accept) {
+// The entry of `name` among the object's entries of the wanted kind, found by walking them: a
+// keyed lookup in a parsed object misses some keys that are there (Qt 6.4 misses one that mixes
+// a Latin-1 letter with a long run of others, as a damaged or hand-edited file may hold), and an
+// insert after such a miss would add the key twice.
+template <typename Object, typename Accept>
+auto findEntry(Object& object, QStringView name, Accept accept) -> decltype(object.begin()) {
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (sameName(it.key(), name) && accept(it.value())) {
-            return it.key();
+            return it;
         }
     }
-    return std::nullopt;
+    return object.end();
 }
 
 bool acceptAny(const QJsonValue&) {
     return true;
 }
 
-std::optional<QString> findKey(const QJsonObject& keys, QStringView path) {
+template <typename Object>
+auto findKey(Object& keys, QStringView path) -> decltype(keys.begin()) {
     return findEntry(keys, path, [](const QJsonValue& entry) { return entry.isObject(); });
 }
 
@@ -145,16 +149,24 @@ bool setValue(RegistryRoot root, const QString& key, const QString& name, const 
     QString stored;
     for (const QString& part : keyParts(key)) {
         const QString wanted = stored.isEmpty() ? part : stored + u'\\' + part;
-        const std::optional<QString> existing = findKey(keys, wanted);
-        stored = existing.value_or(wanted);
-        if (!existing) {
+        const auto existing = findKey(keys, wanted);
+        stored = existing != keys.end() ? existing.key() : wanted;
+        if (existing == keys.end()) {
             keys.insert(stored, QJsonObject());
         }
     }
-    QJsonObject values = keys.value(stored).toObject();
-    const std::optional<QString> storedName = findEntry(values, name, acceptAny);
-    values.insert(storedName.value_or(name), encodeValue(value));
-    keys.insert(stored, values);
+    auto entry = findKey(keys, stored);
+    if (entry == keys.end()) {
+        entry = keys.insert(stored, QJsonObject());
+    }
+    QJsonObject values = entry.value().toObject();
+    const auto storedName = findEntry(values, name, acceptAny);
+    if (storedName != values.end()) {
+        *storedName = encodeValue(value);
+    } else {
+        values.insert(name, encodeValue(value));
+    }
+    *entry = values;
     return writeKeys(path, keys);
 }
 
@@ -162,18 +174,19 @@ bool setValue(RegistryRoot root, const QString& key, const QString& name, const 
 
 std::optional<RegistryValue> Registry::value(const QString& key, const QString& name) const {
     const QJsonObject keys = readKeys(registryFile(m_root));
-    const std::optional<QString> stored = findKey(keys, keyPath(key));
-    if (!stored) {
+    const auto stored = findKey(keys, keyPath(key));
+    if (stored == keys.end()) {
         return std::nullopt;
     }
-    const QJsonObject values = keys.value(*stored).toObject();
-    const std::optional<QString> storedName = findEntry(values, name, acceptAny);
-    return storedName ? decodeValue(values.value(*storedName)) : std::nullopt;
+    const QJsonObject values = stored.value().toObject();
+    const auto storedName = findEntry(values, name, acceptAny);
+    return storedName != values.end() ? decodeValue(storedName.value()) : std::nullopt;
 }
 
 bool Registry::keyExists(const QString& key) const {
     const QString path = keyPath(key);
-    return path.isEmpty() || findKey(readKeys(registryFile(m_root)), path).has_value();
+    const QJsonObject keys = readKeys(registryFile(m_root));
+    return path.isEmpty() || findKey(keys, path) != keys.end();
 }
 
 bool Registry::setString(const QString& key, const QString& name, const QString& text) {

@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{"LoneSurrogates", "Software\\Vantor", "Broken",
                                   text(QString(QChar(0xD800)) + u'x' + QChar(0xDFFF))},
                     RoundTripCase{"OddValueName", "Software\\Vantor", R"(a\b "c" 登录)", text("x")},
+                    // A key a keyed lookup in the parsed file would miss.
+                    RoundTripCase{"LatinLetterThenALongRunOfOthers",
+                                  QStringLiteral("Ã中中中中中中中中中中中中中中中中"), "Name", text("x")},
                     RoundTripCase{"DwordZero", "Software\\Vantor", "Zero", dword(0)},
                     RoundTripCase{"DwordMax", "Software\\Vantor", "Max", dword(0xFFFFFFFFu)},
                     RoundTripCase{"DwordOnRootKey", "", "OnRoot", dword(3014)}),
