@@ -6,6 +6,8 @@ set(VEK_PORTAL_HOST "127.0.0.3:18401" CACHE STRING "Portal host, with optional :
 set(VEK_EXTERNAL_LOGIN_HOST "127.0.0.4:18401" CACHE STRING "External-login host, with optional :port")
 set(VEK_ALLOWED_DOMAINS "127.0.0.1;127.0.0.2;127.0.0.3" CACHE STRING "The three allowed domains, ;-separated")
 set(VEK_NETWORK_CHECK_URL "http://127.0.0.1:18401/" CACHE STRING "Well-known address of the network check")
+set(VEK_PACKAGE_MAINTAINER "Vektra launcher developers <vek@localhost>" CACHE STRING
+    "Maintainer field of the Debian package")
 
 # The "vekVer" scale: major.minor.build.revision as major*10^7 + minor*10^5 + build*10^3 +
 # revision, one decimal group per part, so that integer order is version order and the top,
