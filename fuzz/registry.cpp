@@ -25,6 +25,14 @@ QString registryFile() {
     return file;
 }
 
+// The programs' keys are a few parts deep. Every part of a path is matched against every key of
+// the file, so paths hundreds of parts deep only make each run a hundred times slower.
+constexpr qsizetype kMostKeyParts = 8;
+
+QString shallow(const QString& key) {
+    return key.split(u'\\').mid(0, kMostKeyParts).join(u'\\');
+}
+
 bool sameKey(const QString& a, const QString& b) {
     const auto parts = [](const QString& key) { return key.split(u'\\', Qt::SkipEmptyParts).join(u'\\'); };
     return parts(a).compare(parts(b), Qt::CaseInsensitive) == 0;
@@ -35,7 +43,9 @@ bool sameKey(const QString& a, const QString& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = registryFile();
     FuzzInput input(data, size);
-    const auto [key, name, text, otherKey, otherName] = input.textFields<5>();
+    const auto [deepKey, name, text, deepOtherKey, otherName] = input.textFields<5>();
+    const QString key = shallow(deepKey);
+    const QString otherKey = shallow(deepOtherKey);
     const QByteArray file = input.rest();
     FuzzWriteFile(path, file);
 
