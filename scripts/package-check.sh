@@ -54,8 +54,15 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >"$work/install.log"
     { cat "$work/install.log"; fail "apt-get install"; }
 installed=yes
 [ "$(readlink -f /usr/bin/vek)" = "$folder/vek" ] || fail "vek on PATH is not $folder/vek"
-gio mime x-scheme-handler/vekvantor | grep -q vekvantor.desktop ||
-    fail "the desktop does not know vekvantor.desktop for vekvantor: addresses"
+# The system's database, read as a new user would: whatever entries root's own HOME holds (an
+# entry of the same name there hides the system's) and whatever XDG_DATA_DIRS the caller has set
+# are not the package's to answer for.
+grep -qE '^x-scheme-handler/vekvantor=(.*;)?vekvantor\.desktop;' /usr/share/applications/mimeinfo.cache ||
+    fail "the desktop database does not name vekvantor.desktop for vekvantor: addresses"
+mkdir -m 700 "$work/new-user"
+handlers=$(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$work/new-user" gio mime x-scheme-handler/vekvantor 2>&1) || true
+grep -q vekvantor.desktop <<<"$handlers" ||
+    { echo "$handlers"; fail "the desktop does not know vekvantor.desktop for vekvantor: addresses"; }
 
 # A player of our own: a new HOME, the simulator on loopback.
 home="$work/home"
