@@ -1,12 +1,14 @@
 #include "CUpdateApp.h"
 
 #include "CPrgsDlg.h"
+#include "UpdateFailureBox.h"
 #include "platform/DialogResult.h"
 #include "platform/InstanceGuard.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcUpdater, "vek.updater", QtWarningMsg)
@@ -44,6 +46,15 @@ std::optional<int> CUpdateApp::RunUpdate(const UpdaterArguments& values, const Q
     }
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
+
+    // An installed package's folder is the package manager's to change. Nothing is fetched,
+    // nothing ended, and the launcher is not started again: it would only hand over once more.
+    const QString folder = launcher.section(u'/', 0, -2);
+    if (!QFileInfo(folder).isWritable()) {
+        qCInfo(lcUpdater) << "the program folder cannot be written:" << folder;
+        ShowUpdateThroughPackageManager(nullptr);
+        return std::nullopt;
+    }
 
     for (const qint64 pid : processesRunningImage(launcher)) {
         qCInfo(lcUpdater, "ending the launcher %lld", static_cast<long long>(pid));

@@ -8,7 +8,8 @@
 
 // The updater's start-up: takes the launcher's four values, makes sure it runs once per game,
 // ends the running launcher, runs the progress dialog and, after an install or a failure it
-// has reported, starts the launcher again.
+// has reported, starts the launcher again. A program folder it cannot write, as an installed
+// package's, it leaves to the package manager and says so.
 class CUpdateApp {
 public:
     explicit CUpdateApp(QStringList arguments);
@@ -18,7 +19,8 @@ public:
 
 private:
     // Everything up to the progress dialog's end, while this updater holds its guard; the
-    // dialog's result, or nothing when another updater for the game is running.
+    // dialog's result, or nothing when another updater for the game is running or the program
+    // folder cannot be written.
     std::optional<int> RunUpdate(const UpdaterArguments& values, const QString& launcher, int& argc,
                                  char** argv);
 

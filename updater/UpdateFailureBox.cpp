@@ -12,12 +12,20 @@ enum SkinId : unsigned { kBackground = 131, kCloseButton = 132, kDialogButton = 
 constexpr int kMessageBoxTemplate = 130;
 constexpr int kOneButton = 0;
 
+void showBox(QWidget* owner, const QString& text) {
+    const QImage button = LoadSkinImage(kDialogButton, kBoxImageType);
+    RunMessageBox(kMessageBoxTemplate, LoadSkinImage(kBackground, kBoxImageType),
+                  LoadSkinImage(kCloseButton, kBoxImageType), button, button, owner, text,
+                  QStringLiteral("Vektra"), kOneButton, 0, {}, {});
+}
+
 }  // namespace
 
 void ShowUpdateFailure(QWidget* owner) {
-    const QImage button = LoadSkinImage(kDialogButton, kBoxImageType);
-    RunMessageBox(kMessageBoxTemplate, LoadSkinImage(kBackground, kBoxImageType),
-                  LoadSkinImage(kCloseButton, kBoxImageType), button, button, owner,
-                  QStringLiteral("微端版本更新失败，将启动当前版本！"), QStringLiteral("Vektra"), kOneButton,
-                  0, {}, {});
+    showBox(owner, QStringLiteral("微端版本更新失败，将启动当前版本！"));
+}
+
+void ShowUpdateThroughPackageManager(QWidget* owner) {
+    showBox(owner,
+            QStringLiteral("Vektra所在的文件夹不可写入，无法自动更新。请通过软件包管理器更新Vektra。"));
 }

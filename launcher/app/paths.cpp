@@ -23,6 +23,22 @@ bool GetProgramFilePath(QString& path, QStringView fileName) {
     return !path.isEmpty();
 }
 
+bool GetProgramDataFilePath(QString& path, QStringView fileName) {
+    if (!GetProgramFilePath(path, fileName)) {
+        return false;
+    }
+    const QString programFolder = QFileInfo(path).path();
+    if (QFileInfo(programFolder).isWritable()) {
+        return true;
+    }
+    const QString store = folders::localAppData() + QStringLiteral("/VirtualStore") + programFolder;
+    path = withinLimit(store + '/' + fileName.toString());
+    if (path.isEmpty() || !QDir().mkpath(store)) {
+        path.clear();
+    }
+    return !path.isEmpty();
+}
+
 QString GetDocumentsFolder(QStringView relativeFolder) {
     const QString documents = folders::documents();
     if (documents.isEmpty()) {

@@ -15,7 +15,7 @@ QString userStatisticFilePath() {
 
 QString programStatisticFilePath() {
     QString path;
-    GetProgramFilePath(path, kStatisticFile);
+    GetProgramDataFilePath(path, kStatisticFile);
     return path;
 }
 

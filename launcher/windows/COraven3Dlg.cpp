@@ -529,7 +529,7 @@ void COraven3Dlg::showNotice() {
 // Read afresh each time a menu opens: another launcher's settings dialog may have changed it.
 QString COraven3Dlg::bossKeyText() const {
     QString file;
-    GetProgramFilePath(file, settings::kStatisticFile);
+    GetProgramDataFilePath(file, settings::kStatisticFile);
     return HotkeyText(ReadHotkey(file, settings::program::kBossKey));
 }
 

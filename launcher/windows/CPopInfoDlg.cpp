@@ -67,7 +67,7 @@ NoticeSetup DefaultNoticeSetup() {
     NoticeSetup setup;
     setup.address = endpoints::notice();
     setup.stateFile = settings::programStatisticFilePath();
-    GetProgramFilePath(setup.pictureFile, settings::kNoticeImageFile);
+    GetProgramDataFilePath(setup.pictureFile, settings::kNoticeImageFile);
     setup.today = [] { return QDate::currentDate(); };
     setup.openLink = openInDefaultBrowser;
     setup.reappearances = &g_reappearances;

@@ -9,11 +9,14 @@
 
 #include <QDate>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,9 +36,15 @@ protected:
     }
 
     // `vek` with a window agent as its first tab in place of a login, which is not the point here.
-    void startWithTab() {
+    // `runAs` goes in front of the program: a command that runs it with other rights.
+    void startWithTab(const QStringList& runAs = {}) {
         m_page.reset();
-        m_vek.emplace(m_folder + "/vek", QStringList(), "vek.startup=true;vek.notice=true");
+        if (runAs.isEmpty()) {
+            m_vek.emplace(m_folder + "/vek", QStringList(), "vek.startup=true;vek.notice=true");
+        } else {
+            m_vek.emplace(runAs.first(), runAs.mid(1) + QStringList{m_folder + "/vek"},
+                          "vek.startup=true;vek.notice=true");
+        }
         m_main = mainWindowOf(m_observer);
         ASSERT_NE(m_main, 0u) << m_vek->diagnostics().toStdString();
         ASSERT_FALSE(m_vek->diagnostic("page role for the main window").isEmpty());
@@ -106,6 +115,24 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, NoticeOnDesktop, testing::Values("", "o
                          [](const auto& info) {
                              return info.param.empty() ? std::string("BareX") : info.param;
                          });
+
+TEST_F(Notice, InAFolderThePlayerCannotWriteItIsRememberedInThatFoldersOwnPlace) {
+    const QFile::Permissions readOnly =
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(m_folder, readOnly));
+    const auto writable = qScopeGuard([&] { QFile::setPermissions(m_folder, readOnly | QFile::WriteOwner); });
+    // Root writes anywhere unless it gives up overriding file permissions.
+    startWithTab(::geteuid() == 0 ? QStringList{"setpriv", "--bounding-set", "-dac_override,-dac_read_search"}
+                                  : QStringList{});
+    ASSERT_NE(shownNotice(), 0u) << m_vek->diagnostics().toStdString();
+    const QString place = m_home.filePath(".local/share/VirtualStore") + m_folder;
+    EXPECT_TRUE(QFile::exists(place + "/PopWnd.jpg"));
+    EXPECT_TRUE(settings::readSetting(place + "/Statistic.ini", settings::program::kNoticeRecord)
+                    .startsWith("vek-new-server|"));
+    for (const char* name : {"/PopWnd.jpg", "/Statistic.ini"}) {
+        EXPECT_FALSE(QFile::exists(m_folder + name)) << name;
+    }
+}
 
 TEST_F(Notice, TheBossKeyTakesItAwayWithTheGamesAndBringsItBack) {
     startWithTab();

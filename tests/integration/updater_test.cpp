@@ -17,6 +17,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,13 +95,18 @@ protected:
 
     static QByteArray demoKey() { return readFile(QStringLiteral(VEK_DEMO_SIGNING_KEY)).trimmed(); }
 
-    void startUpdater(QProcess& updater, const QStringList& arguments) const {
+    // `runAs` goes in front of the program: a command that runs it with other rights.
+    void startUpdater(QProcess& updater, const QStringList& arguments, const QStringList& runAs = {}) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_LOGGING_RULES", "vek.updater*=true");
         updater.setProcessEnvironment(environment);
         updater.setProcessChannelMode(QProcess::MergedChannels);
         updater.setWorkingDirectory(m_home.path());
-        updater.start(programFile("Update"), arguments);
+        if (runAs.isEmpty()) {
+            updater.start(programFile("Update"), arguments);
+        } else {
+            updater.start(runAs.first(), runAs.mid(1) + QStringList{programFile("Update")} + arguments);
+        }
         ASSERT_TRUE(updater.waitForStarted());
     }
 
@@ -268,6 +274,34 @@ TEST_F(Updater, RunsOncePerGameTag) {
         updater->kill();
         updater->waitForFinished();
     }
+}
+
+TEST_F(Updater, LeavesAFolderThePlayerCannotWriteToThePackageManager) {
+    publish(demoKey());
+    const QString folder = m_home.filePath("Program Files/vek");
+    const QFile::Permissions readOnly =
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(folder, readOnly));
+    // Root writes anywhere unless it gives up overriding file permissions.
+    const QStringList runAs = ::geteuid() == 0
+                                  ? QStringList{"setpriv", "--bounding-set", "-dac_override,-dac_read_search"}
+                                  : QStringList{};
+    QProcess updater;
+    startUpdater(updater, {kPackageAddress, "3014", "Vektra", "vek"}, runAs);
+    const testing::AssertionResult answered = answerMessageBox({}, BoxButton::Only);
+    const bool finished = updater.waitForFinished(10000);
+    QFile::setPermissions(folder, readOnly | QFile::WriteOwner);
+    ASSERT_TRUE(answered) << updater.readAll().toStdString();
+    ASSERT_TRUE(finished);
+    const QByteArray output = updater.readAll();
+    EXPECT_TRUE(output.contains("the program folder cannot be written")) << output.toStdString();
+    EXPECT_FALSE(output.contains("progress dialog")) << output.toStdString();
+    EXPECT_TRUE(programFolderHolds("old"));
+    for (const SimulatorRequest& request : m_simulator.requests()) {
+        EXPECT_FALSE(request.path.startsWith(u"/update/"_s)) << "nothing is fetched";
+    }
+    // Started again, the launcher would find the same update and hand over once more.
+    EXPECT_TRUE(AwaitRecord(restartRecord(), 1000).isEmpty());
 }
 
 TEST_F(Updater, AnythingButFourValuesEndsAtOnce) {
