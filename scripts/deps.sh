@@ -10,7 +10,7 @@ packages=(
     libxcb1-dev libxcb-xinput-dev libxcb-keysyms1-dev libx11-dev libx11-xcb-dev libxi-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev libnss3-tools
     xvfb xauth x11-utils x11-xkb-utils xdotool imagemagick fonts-wqy-microhei curl unzip zip openbox
-    lldb procps xdg-utils libglib2.0-bin desktop-file-utils dpkg-dev
+    lldb procps xdg-utils libglib2.0-bin desktop-file-utils dpkg-dev xfwm4 dbus-daemon trayer
 )
 
 missing=()

@@ -1,8 +1,10 @@
-// The launcher on a player's desktop, with a window manager (openbox) and on bare X: hiding
-// and bringing back, fullscreen, and the second start where the desktop has no tray.
+// The launcher on a player's desktop, under window managers (openbox, xfwm4) and on bare X: a
+// whole evening's journey, hiding and bringing back, fullscreen, and the second start where the
+// desktop has no tray.
 #include "Journey.h"
 #include "WindowManager.h"
 
+#include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
@@ -18,6 +20,10 @@ namespace {
 class Desktop : public Journey, public testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
+        if (!GetParam().empty() &&
+            QStandardPaths::findExecutable(QString::fromStdString(GetParam())).isEmpty()) {
+            GTEST_SKIP() << GetParam() << " is not installed (scripts/deps.sh installs it)";
+        }
         Journey::SetUp();
         if (!GetParam().empty()) {
             m_manager.emplace(m_home.path(), QString::fromStdString(GetParam()));
@@ -27,6 +33,38 @@ protected:
 
     std::optional<WindowManager> m_manager;
 };
+
+// A player's evening: two accounts logged in, the first tab shown again, everything hidden and
+// brought back, then the launcher closed with its caption's button: every page process ends
+// with it and no window of it is left behind.
+TEST_P(Desktop, TwoAccountsASwitchTheBossKeyAndQuitLeaveNothingBehind) {
+    ASSERT_TRUE(launch()) << m_vek->diagnostics().toStdString();
+    const WindowHandle alice = shownFrame(1);
+    ASSERT_NE(alice, 0u);
+    nextLoginAs("S1-bob");
+    addAccountHere();
+    const WindowHandle bob = shownFrame(2);
+    ASSERT_NE(bob, 0u);
+    EXPECT_NE(bob, alice) << "the new tab in front";
+    ASSERT_TRUE(clickInWindow(mainWindow(), kFirstTab));
+    EXPECT_TRUE(waitUntil([&] { return shownFrame(2) == alice; }, kReactionTimeoutMs))
+        << "the first tab clicked";
+
+    ASSERT_TRUE(pressKeys("F10"));
+    ASSERT_TRUE(waitUntil([&] { return !mapped(m_main); }, kReactionTimeoutMs));
+    ASSERT_TRUE(pressKeys("F10"));
+    ASSERT_TRUE(waitUntil([&] { return mapped(m_main); }, kReactionTimeoutMs));
+    EXPECT_EQ(shownFrame(2), alice) << "the tab shown before is shown again";
+
+    // The caption's close button sits in the top-right corner; "是" quits.
+    ASSERT_TRUE(clickInWindow(mainWindow(), {mainWindow().geometry.width() - 10, 12}));
+    ASSERT_TRUE(answerMessageBox({QString::number(m_main)}, BoxButton::First));
+    EXPECT_TRUE(m_vek->exitsCleanly());
+    EXPECT_TRUE(waitUntil([&] { return pageProcesses().isEmpty(); }, kReactionTimeoutMs))
+        << testing::PrintToString(pageProcesses());
+    EXPECT_EQ(m_observer.ask(QStringLiteral("iswindow %1").arg(m_main)), "iswindow 0");
+    EXPECT_FALSE(waitForWindow(QStringLiteral("Vektra"), 1000)) << "a window of the launcher was left";
+}
 
 // The boss key hides the window the tabs live in and brings it back: the same X window, with
 // every tab's process and game still in it, however often the player does it; a login for a
@@ -210,10 +248,10 @@ TEST_P(Desktop, TheWindowMovesOnlyWhenDraggedAndComesBackWhereItWasLeft) {
     EXPECT_TRUE(settlesAt(dragged)) << testing::PrintToString(windowRect());
 }
 
-// Bare X and openbox always; more window managers to try by hand, named in
-// VEK_EXTRA_WINDOW_MANAGERS ("fluxbox xfwm4").
+// Bare X, openbox and xfwm4 always; more window managers to try by hand, named in
+// VEK_EXTRA_WINDOW_MANAGERS ("fluxbox").
 std::vector<std::string> windowManagers() {
-    std::vector<std::string> managers{"", "openbox"};
+    std::vector<std::string> managers{"", "openbox", "xfwm4"};
     for (const QString& extra :
          qEnvironmentVariable("VEK_EXTRA_WINDOW_MANAGERS").split(' ', Qt::SkipEmptyParts)) {
         managers.push_back(extra.toStdString());

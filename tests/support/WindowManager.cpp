@@ -1,15 +1,11 @@
 #include "WindowManager.h"
 
+#include "ProcessGroup.h"
 #include "ProgramOutput.h"
 #include "WindowAgent.h"
 
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-
-#include <csignal>
-
-#include <signal.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,8 +34,7 @@ WindowManager::WindowManager(const QString& home, const QString& program) {
     environment.insert(QStringLiteral("HOME"), home);
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A group of its own, so that whatever it starts ends with it.
-    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    LeadOwnProcessGroup(m_process);
     // None of them may try to join a session manager; xfwm4 would also composite, and reads its
     // settings over a session bus.
     // One that a test before left still going is replaced.
@@ -56,13 +51,7 @@ WindowManager::WindowManager(const QString& home, const QString& program) {
 }
 
 WindowManager::~WindowManager() {
-    if (m_process.processId() > 0) {
-        ::kill(-static_cast<pid_t>(m_process.processId()), SIGTERM);
-    }
-    if (!m_process.waitForFinished(kStartTimeoutMs)) {
-        ::kill(-static_cast<pid_t>(m_process.processId()), SIGKILL);
-        m_process.waitForFinished();
-    }
+    EndProcessGroup(m_process, kStartTimeoutMs);
     // A manager that is gone leaves its work area on the root, which the next test's windows
     // would still keep out of.
     for (const char* property : {"_NET_WORKAREA", "_NET_SUPPORTING_WM_CHECK"}) {

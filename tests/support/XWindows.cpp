@@ -50,6 +50,19 @@ std::optional<XWindow> waitForWindow(const QString& title, int timeoutMs, const 
     return std::nullopt;
 }
 
+std::optional<XWindow> visibleWindowNamed(const QString& instanceName) {
+    const QString pattern = '^' + QRegularExpression::escape(instanceName) + '$';
+    const QStringList ids = xdotool({"search", "--onlyvisible", "--classname", pattern})
+                                .value_or(QString())
+                                .split('\n', Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        if (const auto geometry = geometryOf(id)) {
+            return XWindow{id, *geometry};
+        }
+    }
+    return std::nullopt;
+}
+
 bool clickInWindow(const XWindow& window, QPoint point, int button, int clicks) {
     const QPoint at = window.geometry.topLeft() + point;
     // A move with --sync to where the pointer already is waits for ever.

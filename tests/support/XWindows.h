@@ -21,6 +21,9 @@ struct XWindow {
 std::optional<XWindow> waitForWindow(const QString& title, int timeoutMs = 15000,
                                      const QStringList& except = {});
 
+// The first visible window whose WM_CLASS instance name is exactly `instanceName`, as it is now.
+std::optional<XWindow> visibleWindowNamed(const QString& instanceName);
+
 // `clicks` clicks of `button` (1 left, 2 middle, 3 right) at `point`, relative to the window's
 // top-left corner; two make a double click.
 bool clickInWindow(const XWindow& window, QPoint point, int button = 1, int clicks = 1);
