@@ -174,11 +174,16 @@ click_login_page() {
     window_with_width Vektra 1102 && xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
 }
 
-# An item of the caption's "系统" menu, `$1` presses of Down from the top.
+# An item of the caption's "系统" menu, `$1` presses of Down from the top; with `$2`, a
+# screenshot of that name is taken of the open menu with the item highlighted.
 system_menu_item() {
     xdotool mousemove --sync $((main_width - 163)) 14 click 1
     sleep 0.7
     for _ in $(seq "$1"); do xdotool key Down; done
+    if [ $# -gt 1 ]; then
+        sleep 0.3
+        shot "$2"
+    fi
     xdotool key Return
 }
 
@@ -205,7 +210,7 @@ cache_and_settings() {
     sleep 0.5
     echo "   it said \"缓存清除完毕！\" (screenshot 11-cache-cleared.png); left: $(cached_files)"
 
-    system_menu_item 4
+    system_menu_item 4 11-system-menu
     if window_with_width 设置; then
         sleep 0.3
         shot 11-settings
@@ -216,7 +221,7 @@ cache_and_settings() {
         shot 11-settings-ctrl-b
         xdotool mousemove --sync $((X + 120)) $((Y + 307)) click 1
         sleep 0.5
-        echo "   \"设置...\" (screenshot 11-settings.png): Ctrl+B typed into the boss key's field" \
+        echo "   \"系统\" → \"设置...\" (screenshot 11-system-menu.png, 11-settings.png): Ctrl+B typed into the boss key's field" \
             "(11-settings-ctrl-b.png) and saved: $(tr -d '\r' <"$programs/Statistic.ini" | grep ShortKey)"
         xdotool key ctrl+b
         sleep 1
