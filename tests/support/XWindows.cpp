@@ -32,12 +32,8 @@ std::optional<QRect> geometryOf(const QString& id) {
 
 std::optional<XWindow> waitForWindow(const QString& title, int timeoutMs, const QStringList& except) {
     const QDeadlineTimer deadline(timeoutMs);
-    const QString pattern = '^' + QRegularExpression::escape(title) + '$';
     while (!deadline.hasExpired()) {
-        const QStringList ids = xdotool({"search", "--onlyvisible", "--name", pattern})
-                                    .value_or(QString())
-                                    .split('\n', Qt::SkipEmptyParts);
-        for (const QString& id : ids) {
+        for (const QString& id : visibleWindowsTitled(title)) {
             if (except.contains(id)) {
                 continue;
             }
@@ -48,6 +44,13 @@ std::optional<XWindow> waitForWindow(const QString& title, int timeoutMs, const 
         QThread::msleep(50);
     }
     return std::nullopt;
+}
+
+QStringList visibleWindowsTitled(const QString& title) {
+    const QString pattern = '^' + QRegularExpression::escape(title) + '$';
+    return xdotool({"search", "--onlyvisible", "--name", pattern})
+        .value_or(QString())
+        .split('\n', Qt::SkipEmptyParts);
 }
 
 std::optional<XWindow> visibleWindowNamed(const QString& instanceName) {

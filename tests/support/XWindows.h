@@ -21,6 +21,9 @@ struct XWindow {
 std::optional<XWindow> waitForWindow(const QString& title, int timeoutMs = 15000,
                                      const QStringList& except = {});
 
+// The ids of the visible windows whose title is exactly `title`, as they are now.
+QStringList visibleWindowsTitled(const QString& title);
+
 // The first visible window whose WM_CLASS instance name is exactly `instanceName`, as it is now.
 std::optional<XWindow> visibleWindowNamed(const QString& instanceName);
 
