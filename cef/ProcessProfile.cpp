@@ -80,11 +80,12 @@ void dispatchDownload(QWebEngineDownloadRequest* download) {
     download->cancel();
 }
 
-// True when the application's shared GL context runs on a software rasteriser.
+// True when the application's views have no OpenGL on graphics hardware: a process started
+// without OpenGL has no shared context, and the shared context may run on a software rasteriser.
 bool softwareGl() {
     QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-    if (!shared) {
-        return false;
+    if (!shared || !shared->isValid()) {
+        return true;
     }
     QOffscreenSurface surface;
     surface.setFormat(shared->format());

@@ -12,6 +12,7 @@
 #include "InstallCrashHandlers.h"
 #include "MessageTable.h"
 #include "ShellIntegration.h"
+#include "StartMode.h"
 #include "Statistics.h"
 #include "UpdateCheck.h"
 #include "Version.h"
@@ -19,11 +20,14 @@
 #include "paths.h"
 #include "platform/netcheck.h"
 #include "platform/shell.h"
+#include "platform/x11/GuiWithoutOpenGl.h"
 #include "platform/x11/WindowMessages.h"
 #include "settings.h"
 
 #include <QIcon>
 #include <QLoggingCategory>
+
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcLauncher, "vek.launcher", QtWarningMsg)
 
@@ -90,8 +94,19 @@ StartupServices LauncherProgram::startupServices() {
     StartupServices services;
     services.installCrashHandlers = installCrashHandlers;
     services.startUserInterface = [this] {
-        // The browser engine draws with OpenGL contexts shared across windows.
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        // Only the roles that show pages run the browser engine, which draws with OpenGL contexts
+        // shared across windows where the graphics hardware can do it. The main window's process
+        // draws nothing with OpenGL, and a display without direct rendering only has a software
+        // rasteriser, on which pages are drawn in software anyway: both skip the driver, whose
+        // loading is most of their start-up.
+        const StartMode mode = ParseStartMode(m_arguments);
+        const bool showsPages = mode == SM_NEW_GAME || mode == SM_GAME_HALL;
+        std::optional<GuiWithoutOpenGl> withoutOpenGl;
+        if (showsPages && DisplayRendersDirectly()) {
+            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        } else {
+            withoutOpenGl.emplace();
+        }
         m_application = std::make_unique<QApplication>(m_argc, m_argv);
         m_application->setWindowIcon(QIcon(QStringLiteral(":/skin/128.png")));
         // Every role ends itself when its work is done, never because its windows are hidden.

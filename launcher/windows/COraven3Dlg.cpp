@@ -286,6 +286,7 @@ void COraven3Dlg::startLogin() {
         qCInfo(lcMainWindow, "no login process: error %d", login.errorCode);
         return;
     }
+    qCInfo(lcMainWindow, "login process %lld started", static_cast<long long>(login.pid));
     m_pendingLogin = login.pid;
 }
 

@@ -5,6 +5,7 @@
 #include "StandIns.h"
 #include "platform/keys.h"
 #include "platform/process.h"
+#include "platform/x11/GuiWithoutOpenGl.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,18 @@
 
 namespace {
 
-class LoginJourney : public Journey {};
+class LoginJourney : public Journey {
+protected:
+    // The game page reported that it was laid out for the page area it is shown in.
+    bool gameLaidOutForItsTab() {
+        const QSize area = pageArea(m_screen).size();
+        return waitUntil(
+            [&] {
+                return requestsFor(QStringLiteral("/loaded?%1x%2").arg(area.width()).arg(area.height())) == 1;
+            },
+            kReactionTimeoutMs);
+    }
+};
 
 TEST_F(LoginJourney, AccountsBecomeTabsOnceEachAndTheirProcessesEndWithTheirTabs) {
     ASSERT_TRUE(launch()) << m_vek->diagnostics().toStdString();
@@ -40,13 +52,7 @@ TEST_F(LoginJourney, AccountsBecomeTabsOnceEachAndTheirProcessesEndWithTheirTabs
                   kReactionTimeoutMs))
         << servedPaths().toStdString();
     // Laid out from the start for the page area it is shown in.
-    const QSize area = pageArea(m_screen).size();
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return requestsFor(QStringLiteral("/loaded?%1x%2").arg(area.width()).arg(area.height())) == 1;
-        },
-        kReactionTimeoutMs))
-        << servedPaths().toStdString();
+    EXPECT_TRUE(gameLaidOutForItsTab()) << servedPaths().toStdString();
 
     nextLoginAs("S1-bob");
     addAccountHere();
@@ -73,6 +79,28 @@ TEST_F(LoginJourney, AccountsBecomeTabsOnceEachAndTheirProcessesEndWithTheirTabs
     EXPECT_TRUE(waitUntil([&] { return pageProcesses().size() == 1; }, kReactionTimeoutMs));
     EXPECT_EQ(shownFrame(1), alice);
     EXPECT_TRUE(m_vek->running());
+}
+
+// The main window's process draws nothing with OpenGL and loads no driver for it, which its
+// start-up and its memory are the better for, and says nothing of it. The login process it
+// starts loads one only where the display renders directly (not on Xvfb): elsewhere OpenGL
+// would be a software rasteriser, and the pages are drawn in software without it.
+TEST_F(LoginJourney, OnlyPagesOnADisplayThatRendersDirectlyLoadAnOpenGlDriver) {
+    ASSERT_TRUE(launch()) << m_vek->diagnostics().toStdString();
+    ASSERT_NE(shownFrame(1), 0u);
+    const auto mapsAnOpenGlDriver = [](qint64 pid) {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+        const QByteArray text = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+        return text.contains("_dri.so") || text.contains("libGLX_mesa");
+    };
+    EXPECT_FALSE(mapsAnOpenGlDriver(m_vek->pid()));
+    const QList<qint64> pages = pageProcesses();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(mapsAnOpenGlDriver(pages.first()), DisplayRendersDirectly());
+    // Without it the game still loads and is laid out for its tab.
+    EXPECT_TRUE(gameLaidOutForItsTab()) << servedPaths().toStdString();
+    EXPECT_FALSE(m_vek->diagnostics().contains("Cannot create platform OpenGL context"))
+        << m_vek->diagnostics().toStdString();
 }
 
 TEST_F(LoginJourney, KillingTheMainProcessEndsEveryPageProcessAtOnce) {
