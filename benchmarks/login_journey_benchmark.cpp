@@ -159,6 +159,7 @@ struct Step {
 constexpr Step kLauncherSteps[] = {
     {"main", false, "vek.launcher", "installed version", false},
     {"main_ready", false, "vek.startup", "start mode", false},
+    {"login_started", false, "vek.mainwindow", "login process", false},
     {"login", true, "vek.launcher", "installed version", false},
     {"login_ready", true, "vek.startup", "page role", false},
     {"engine", true, "qt.webenginecontext", "", false},
