@@ -6,6 +6,7 @@
 #include "platform/InstanceGuard.h"
 #include "platform/folders.h"
 #include "platform/process.h"
+#include "platform/x11/GuiWithoutOpenGl.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -44,7 +45,10 @@ std::optional<int> CUpdateApp::RunUpdate(const UpdaterArguments& values, const Q
         qCInfo(lcUpdater) << "another updater for" << values.tag << "is running";
         return std::nullopt;
     }
+    // Its windows draw nothing with OpenGL: the driver would only slow its start.
+    std::optional<GuiWithoutOpenGl> withoutOpenGl(std::in_place);
     QApplication application(argc, argv);
+    withoutOpenGl.reset();
     application.setQuitOnLastWindowClosed(false);
 
     // An installed package's folder is the package manager's to change. Nothing is fetched,
