@@ -39,6 +39,10 @@ bool COraven3App::InitInstance() {
 
     if (!m_services.checkNetwork()) {
         qCInfo(lcStartup, "no network");
+        if (ownerHasGone()) {
+            qCInfo(lcStartup, "the main window that started this process has gone");
+            return false;
+        }
         if (wired(m_services.showMessageBox, "the message box")) {
             m_services.showMessageBox(kNoNetworkText, kCaption, kOneButtonBox);
         }
@@ -61,6 +65,15 @@ bool COraven3App::InitInstance() {
         m_hRequestDone = std::make_shared<ManualResetEvent>();
     }
     return runRole(mode);
+}
+
+// A login or page process whose main window has gone since it was started (ended, or killed,
+// while this one was starting) has no one to show anything to: a box it opened would stay on
+// the desktop for ever, with no launcher behind it.
+bool COraven3App::ownerHasGone() const {
+    const StartMode mode = ParseStartMode(m_arguments);
+    return (mode == SM_NEW_GAME || mode == SM_GAME_HALL) && g_hOwnerWnd != 0 && m_services.windowExists &&
+           !m_services.windowExists(g_hOwnerWnd);
 }
 
 bool COraven3App::runRole(StartMode mode) {

@@ -33,6 +33,7 @@ private:
     bool runBrowserRuntime(StartMode mode);
     void sendStatistic(StartupStatistic statistic);
     bool runNewGame();
+    bool ownerHasGone() const;
     bool updateTakesOver(StartMode mode, const FeedResults& feeds);
 
     QStringList m_arguments;

@@ -56,6 +56,8 @@ struct StartupServices {
     std::function<int()> runLoginBackground;
     // Posts the owner the launcher's own close command (SC_CLOSE marked as the launcher's).
     std::function<void(WindowHandle owner)> postCloseToOwner;
+    // True while the window still exists.
+    std::function<bool(WindowHandle window)> windowExists;
     // The page frame and its browser view; true when created (the frame then runs the loop).
     std::function<bool()> createPageFrame;
     // Brings back a launcher of this program the player hid where the desktop offers no other

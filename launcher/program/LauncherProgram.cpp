@@ -22,6 +22,7 @@
 #include "platform/shell.h"
 #include "platform/x11/GuiWithoutOpenGl.h"
 #include "platform/x11/WindowMessages.h"
+#include "platform/x11/WindowQueries.h"
 #include "settings.h"
 
 #include <QIcon>
@@ -143,6 +144,7 @@ StartupServices LauncherProgram::startupServices() {
     services.postCloseToOwner = [](WindowHandle owner) {
         PostMessage(owner, WM_SYSCOMMAND, SC_CLOSE, LAUNCHER_MARKER);
     };
+    services.windowExists = [](WindowHandle window) { return IsWindow(window); };
     services.createPageFrame = [this] {
         m_frame = std::make_unique<CMainFrame>();
         if (!m_frame->OnCreate()) {

@@ -19,6 +19,7 @@ struct World {
     int loginResult = IDOK;
     bool hiddenLauncher = false;
     bool frameCreated = true;
+    bool ownerExists = true;
 };
 
 // Every hand-over wired to a recorder, so a start-up can be read back as the steps it took.
@@ -82,6 +83,10 @@ public:
             return m_world.loginResult;
         };
         s.postCloseToOwner = [this](WindowHandle owner) { log("closeOwner:" + QString::number(owner)); };
+        s.windowExists = [this](WindowHandle window) {
+            log("exists:" + QString::number(window));
+            return m_world.ownerExists;
+        };
         s.createPageFrame = [this] {
             log("frame");
             return m_world.frameCreated;
@@ -140,6 +145,17 @@ const StartupCase kCases[] = {
      {.network = false},
      false,
      {"network", "box:Vektra:0:当前网络不可用，请检查网络连接是否正常！"}},
+    // A login whose main window went while it started ends without a box nobody would answer.
+    {"NoNetworkInALoginWhoseMainWindowHasGone",
+     {"/newgm", "/1234", "/0"},
+     {.network = false, .ownerExists = false},
+     false,
+     {"network", "exists:1234"}},
+    {"NoNetworkInALoginWithItsMainWindow",
+     {"/newgm", "/1234", "/0"},
+     {.network = false},
+     false,
+     {"network", "exists:1234", "box:Vektra:0:当前网络不可用，请检查网络连接是否正常！"}},
     {"NoNetworkInBrowserChild",
      {"--type=renderer"},
      {.network = false},
