@@ -22,7 +22,7 @@ QRect pageArea(QSize screen) {
 
 testing::AssertionResult answerMessageBox(const QStringList& except, BoxButton button) {
     constexpr int kBoxTimeoutMs = 10000;
-    constexpr int kBoxGoneTimeoutMs = 2000;
+    constexpr int kBoxGoneTimeoutMs = 5000;
     // Sized to its text, a box is far narrower than the launcher's other windows of that title.
     constexpr int kWidestBox = 800;
     const QDeadlineTimer deadline(kBoxTimeoutMs);
@@ -43,18 +43,15 @@ testing::AssertionResult answerMessageBox(const QStringList& except, BoxButton b
     const int x = button == BoxButton::First    ? middle - 15
                   : button == BoxButton::Second ? middle + 15
                                                 : middle;
-    // A click that comes while a busy machine is still mapping the box can be lost: the box
-    // then stays, and is clicked again.
-    const auto stillShown = [&box] { return visibleWindowsTitled("Vektra").contains(box->id); };
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!clickInWindow(*box, {x, box->geometry.height() - 35})) {
-            return testing::AssertionFailure() << "could not click the box";
-        }
-        if (waitUntil([&] { return !stillShown(); }, kBoxGoneTimeoutMs)) {
-            return testing::AssertionSuccess();
-        }
+    if (!clickInWindow(*box, {x, box->geometry.height() - 35})) {
+        return testing::AssertionFailure() << "could not click the box";
     }
-    return testing::AssertionFailure() << "the box stayed after three clicks";
+    // A box that stays took no click: another window has the pointer, or the box is not the
+    // one the test meant.
+    if (!waitUntil([&box] { return !visibleWindowsTitled("Vektra").contains(box->id); }, kBoxGoneTimeoutMs)) {
+        return testing::AssertionFailure() << "the box stayed after the click";
+    }
+    return testing::AssertionSuccess();
 }
 
 QList<ChildWindow> childWindowsOf(WindowHandle parent) {

@@ -25,7 +25,7 @@ enum class BoxButton { Only, First, Second };
 
 // Answers a skinned message box titled "Vektra" (any such window of a box's size but those in
 // `except`) with one of its buttons. They sit 30 px above the box's bottom, two of them 10 px
-// either side of the middle; the click goes 5 px inside, and again while the box stays.
+// either side of the middle; the click goes 5 px inside. Fails when the box stays after it.
 testing::AssertionResult answerMessageBox(const QStringList& except, BoxButton button);
 
 // The X children of a window, bottom to top, with their parent-relative rectangles and
