@@ -51,11 +51,11 @@ bool COraven3App::InitInstance() {
 
     const StartMode mode = ParseStartMode(m_arguments);
     qCInfo(lcStartup, "start mode %d", mode);
-    if (mode == SM_NEW_GAME || mode == SM_GAME_HALL) {
+    if (ShowsPages(mode)) {
         qCInfo(lcStartup) << "page role for the main window" << g_hOwnerWnd << "arguments"
                           << m_arguments.mid(1);
     }
-    if ((mode == SM_NEW_GAME || mode == SM_GAME_HALL) && g_hOwnerWnd == 0) {
+    if (ShowsPages(mode) && g_hOwnerWnd == 0) {
         // Without a main window to report to, a login or page process has nothing to do.
         qCInfo(lcStartup, "no usable owner window handle");
         return false;
@@ -71,8 +71,7 @@ bool COraven3App::InitInstance() {
 // while this one was starting) has no one to show anything to: a box it opened would stay on
 // the desktop for ever, with no launcher behind it.
 bool COraven3App::ownerHasGone() const {
-    const StartMode mode = ParseStartMode(m_arguments);
-    return (mode == SM_NEW_GAME || mode == SM_GAME_HALL) && g_hOwnerWnd != 0 && m_services.windowExists &&
+    return ShowsPages(ParseStartMode(m_arguments)) && g_hOwnerWnd != 0 && m_services.windowExists &&
            !m_services.windowExists(g_hOwnerWnd);
 }
 
@@ -165,7 +164,7 @@ bool COraven3App::updateTakesOver(StartMode mode, const FeedResults& feeds) {
 bool COraven3App::runBrowserRuntime(StartMode mode) {
     if (!wired(m_services.runBrowserSubProcess, "the browser runtime") ||
         !wired(m_services.initialiseBrowserRuntime, "the browser runtime")) {
-        return mode != SM_BROWSER_CHILD && mode != SM_NEW_GAME && mode != SM_GAME_HALL;
+        return mode != SM_BROWSER_CHILD && !ShowsPages(mode);
     }
     // A process started as one of the runtime's own ends here even when the runtime declines
     // it (the switch is matched in any letter case, the runtime's test is exact): it must never

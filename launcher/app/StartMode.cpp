@@ -65,7 +65,7 @@ StartMode ParseStartMode(const QStringList& arguments) {
             break;
         }
     }
-    if (mode == SM_NEW_GAME || mode == SM_GAME_HALL) {
+    if (ShowsPages(mode)) {
         g_hOwnerWnd = readHandleArgument(arguments, 2);
     }
     // An address of the launcher's URL protocol; the test is deliberately case-sensitive.

@@ -25,3 +25,8 @@ extern WindowHandle g_hOwnerWnd;
 // Decides the role from `arguments` (the program first, as main() receives them) and, for
 // "/newgm" and "/gmhall", stores the owner window handle of the second argument.
 StartMode ParseStartMode(const QStringList& arguments);
+
+// The roles that show the publisher's pages for a main game window: its login and page processes.
+constexpr bool ShowsPages(StartMode mode) {
+    return mode == SM_NEW_GAME || mode == SM_GAME_HALL;
+}

@@ -11,11 +11,11 @@ inline constexpr int kMaxPathChars = 259;
 // or the result would be too long.
 bool GetProgramFilePath(QString& path, QStringView fileName = {});
 
-// Where a file the launcher keeps beside itself (its settings, the fetched configuration, the
-// notice's picture) is read and written: the program folder when this user may write it.
-// Otherwise, as in an installed package, the same name in that folder's own place below the
-// per-user data folder, "VirtualStore" followed by the program folder's path, so that every
-// installed copy keeps its own. False and an empty path when there is no such place.
+// Where a file the launcher keeps beside itself (its settings, the notice's picture) is read and
+// written: the program folder when this user may write it. Otherwise, as in an installed
+// package, the same name in that folder's own place below the per-user data folder,
+// "VirtualStore" followed by the program folder's path, so that every installed copy keeps its
+// own. False and an empty path when there is no such place.
 bool GetProgramDataFilePath(QString& path, QStringView fileName);
 
 // The documents folder, "/", `relativeFolder` and a trailing "/": created with any missing

@@ -100,10 +100,8 @@ StartupServices LauncherProgram::startupServices() {
         // draws nothing with OpenGL, and a display without direct rendering only has a software
         // rasteriser, on which pages are drawn in software anyway: both skip the driver, whose
         // loading is most of their start-up.
-        const StartMode mode = ParseStartMode(m_arguments);
-        const bool showsPages = mode == SM_NEW_GAME || mode == SM_GAME_HALL;
         std::optional<GuiWithoutOpenGl> withoutOpenGl;
-        if (showsPages && DisplayRendersDirectly()) {
+        if (ShowsPages(ParseStartMode(m_arguments)) && DisplayRendersDirectly()) {
             QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         } else {
             withoutOpenGl.emplace();

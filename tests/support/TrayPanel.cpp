@@ -33,13 +33,13 @@ TrayPanel::~TrayPanel() {
 
 std::optional<XWindow> TrayPanel::withIcons(int icons, int timeoutMs) {
     std::optional<XWindow> found;
-    waitUntil(
+    const bool docked = waitUntil(
         [&] {
             found = panel();
             return found && found->geometry.width() >= icons * kHeight;
         },
         timeoutMs);
-    return found && found->geometry.width() >= icons * kHeight ? found : std::nullopt;
+    return docked ? found : std::nullopt;
 }
 
 bool TrayPanel::empty(int timeoutMs) {
