@@ -62,7 +62,8 @@ bool awaitEchoes(quint64 count) {
     return true;
 }
 
-// For reference: one request answered by the X server, what the check of a post adds.
+// For reference: one request answered by the X server, what a first post to a window adds (later
+// posts to it go without waiting for the server).
 void ServerRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(IsWindow(g_peer));

@@ -7,7 +7,9 @@
 
 // Posts a message to a window of this or another process. It reaches the window's
 // MessageTarget later, never during this call, even for the caller's own windows, so posts
-// keep their order. False when the window does not exist; nothing else is reported.
+// keep their order. False when the window does not exist; nothing else is reported. A window
+// that went a moment ago, before this process heard of it, may still take a post that then
+// goes nowhere, as a window may go while a message is on its way to it.
 // Callable from any thread once the GUI thread has used the layer (a MessageTarget exists).
 bool PostMessage(WindowHandle to, quint32 message, quint64 wParam, quint64 lParam);
 

@@ -5,9 +5,11 @@
 #include "platform/x11/X11Requests.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QSet>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -31,6 +33,46 @@ uint32_t messageAtom() {
 }
 
 QSet<quint32> g_localOnly;
+
+// Windows a post found alive and whose DestroyNotify this connection hears: later posts to them
+// need not wait a round trip for the server's verdict, which would cost most of a post. Any
+// thread posts; the GUI thread forgets a window when it goes.
+QMutex g_aliveMutex;
+QSet<uint32_t> g_alive;
+std::atomic<bool> g_hearsDestruction = false;
+
+bool knownAlive(uint32_t window) {
+    const QMutexLocker lock(&g_aliveMutex);
+    return g_alive.contains(window);
+}
+
+void forget(uint32_t window) {
+    const QMutexLocker lock(&g_aliveMutex);
+    g_alive.remove(window);
+}
+
+// Remembered before its destruction is selected: a window that goes in between is then
+// forgotten either by its DestroyNotify or by the failed selection, never kept.
+void remember(xcb_connection_t* c, uint32_t window) {
+    if (!g_hearsDestruction) {
+        return;
+    }
+    {
+        const QMutexLocker lock(&g_aliveMutex);
+        g_alive.insert(window);
+    }
+    if (!x11::selectDestroyNotify(c, window)) {
+        forget(window);
+    }
+}
+
+bool forgetDestroyed(xcb_generic_event_t* event) {
+    if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY) {
+        forget(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+    }
+    // Qt and the window watchers need it too.
+    return false;
+}
 
 quint64 joined(uint32_t low, uint32_t high) {
     return low | quint64{high} << 32;
@@ -70,6 +112,8 @@ MessageTarget::MessageTarget() {
         listening = true;
         messageAtom();
         x11::addEventHandler(receivePosted);
+        x11::addEventHandler(forgetDestroyed);
+        g_hearsDestruction = true;
         x11::installCopyDataReceiver();
     }
 }
@@ -81,10 +125,18 @@ bool PostMessage(WindowHandle to, quint32 message, quint64 wParam, quint64 lPara
     }
     // Even a post to one of this process's windows travels through the server, so that it
     // keeps its place among posts from elsewhere and arrives only after this call.
-    return x11::sendClientMessage(
-        c, to, to, messageAtom(),
-        {message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(wParam >> 32),
-         static_cast<uint32_t>(lParam), static_cast<uint32_t>(lParam >> 32)});
+    const std::array<uint32_t, 5> words{message, static_cast<uint32_t>(wParam),
+                                        static_cast<uint32_t>(wParam >> 32), static_cast<uint32_t>(lParam),
+                                        static_cast<uint32_t>(lParam >> 32)};
+    if (knownAlive(to)) {
+        x11::postClientMessage(c, to, to, messageAtom(), words);
+        return true;
+    }
+    if (!x11::sendClientMessage(c, to, to, messageAtom(), words)) {
+        return false;
+    }
+    remember(c, to);
+    return true;
 }
 
 void PostLocalMessage(WindowHandle to, quint32 message, quint64 wParam, quint64 lParam) {

@@ -5,8 +5,6 @@
 
 #include <QList>
 
-#include <cstdlib>
-
 namespace {
 
 QList<WindowWatcher*> g_watchers;
@@ -37,20 +35,8 @@ bool WindowWatcher::watch(WindowHandle window) {
     if (!c || window == 0) {
         return false;
     }
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    if (!attributes) {
+    if (!x11::selectDestroyNotify(c, window)) {
         return false;
-    }
-    const uint32_t mask = attributes->your_event_mask;
-    free(attributes);
-    // Setting the mask replaces this connection's whole selection on the window, and Qt's
-    // own windows carry Qt's selection (which already has StructureNotify): add, never replace.
-    if (!(mask & XCB_EVENT_MASK_STRUCTURE_NOTIFY)) {
-        const uint32_t wanted = mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        if (!x11::succeeded(c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &wanted))) {
-            return false;
-        }
     }
     m_windows.insert(window);
     return true;

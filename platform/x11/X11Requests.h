@@ -19,6 +19,14 @@ bool succeeded(xcb_connection_t* c, xcb_void_cookie_t cookie);
 // server hands it to whichever client created `destination`, whatever that client selected.
 bool sendClientMessage(xcb_connection_t* c, uint32_t destination, uint32_t window, uint32_t type,
                        const std::array<uint32_t, 5>& data, uint32_t eventMask = XCB_EVENT_MASK_NO_EVENT);
+// The same without waiting for the server: sent at once, and an error (the window gone
+// meanwhile) dropped unseen rather than reported to Qt, which would print it.
+void postClientMessage(xcb_connection_t* c, uint32_t destination, uint32_t window, uint32_t type,
+                       const std::array<uint32_t, 5>& data);
+
+// Adds StructureNotify to this connection's selection on the window, so that its DestroyNotify
+// comes here. False when the window does not exist.
+bool selectDestroyNotify(xcb_connection_t* c, uint32_t window);
 
 struct Property {
     uint32_t type;

@@ -13,8 +13,10 @@ bool succeeded(xcb_connection_t* c, xcb_void_cookie_t cookie) {
     return ok;
 }
 
-bool sendClientMessage(xcb_connection_t* c, uint32_t destination, uint32_t window, uint32_t type,
-                       const std::array<uint32_t, 5>& data, uint32_t eventMask) {
+namespace {
+
+xcb_client_message_event_t clientMessage(uint32_t window, uint32_t type,
+                                         const std::array<uint32_t, 5>& data) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
@@ -23,8 +25,43 @@ bool sendClientMessage(xcb_connection_t* c, uint32_t destination, uint32_t windo
     for (std::size_t i = 0; i < data.size(); ++i) {
         event.data.data32[i] = data[i];
     }
+    return event;
+}
+
+}  // namespace
+
+bool sendClientMessage(xcb_connection_t* c, uint32_t destination, uint32_t window, uint32_t type,
+                       const std::array<uint32_t, 5>& data, uint32_t eventMask) {
+    const xcb_client_message_event_t event = clientMessage(window, type, data);
     return succeeded(
         c, xcb_send_event_checked(c, 0, destination, eventMask, reinterpret_cast<const char*>(&event)));
+}
+
+void postClientMessage(xcb_connection_t* c, uint32_t destination, uint32_t window, uint32_t type,
+                       const std::array<uint32_t, 5>& data) {
+    const xcb_client_message_event_t event = clientMessage(window, type, data);
+    // Checked, so that an error comes back as this request's reply, which is then thrown away.
+    const xcb_void_cookie_t cookie = xcb_send_event_checked(c, 0, destination, XCB_EVENT_MASK_NO_EVENT,
+                                                            reinterpret_cast<const char*>(&event));
+    xcb_discard_reply(c, cookie.sequence);
+    xcb_flush(c);
+}
+
+bool selectDestroyNotify(xcb_connection_t* c, uint32_t window) {
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    if (!attributes) {
+        return false;
+    }
+    const uint32_t mask = attributes->your_event_mask;
+    free(attributes);
+    // Setting the mask replaces this connection's whole selection on the window, and Qt's
+    // own windows carry Qt's selection (which already has StructureNotify): add, never replace.
+    if (mask & XCB_EVENT_MASK_STRUCTURE_NOTIFY) {
+        return true;
+    }
+    const uint32_t wanted = mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    return succeeded(c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &wanted));
 }
 
 std::optional<Property> readProperty(xcb_connection_t* c, uint32_t window, uint32_t property, uint32_t type,

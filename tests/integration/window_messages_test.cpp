@@ -66,6 +66,24 @@ TEST_F(PostedMessages, ToAGoneWindowFail) {
     EXPECT_EQ(a.ask("post 0 1025 1 2"), "post 0");
 }
 
+// After its first post a window is taken to be alive until its destruction is heard of: a
+// destruction that never reached the poster would leave every later post "delivered".
+TEST_F(PostedMessages, ToAWindowThatWentAfterEarlierPostsFailOnceItsDestructionIsHeard) {
+    Agent a("A");
+    WindowHandle gone;
+    {
+        Agent b("B");
+        gone = b.handle();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(a.ask(QStringLiteral("post %1 1025 %2 0").arg(gone).arg(i)), "post 1");
+            ASSERT_EQ(b.take("msg"), QStringLiteral("msg 1025 %1 0").arg(i));
+        }
+    }
+    // The kill has ended b's process; the server may still be tearing its windows down.
+    EXPECT_TRUE(waitUntil([&] { return a.ask(QStringLiteral("post %1 1025 9 0").arg(gone)) == "post 0"; }));
+    EXPECT_EQ(a.ask(QStringLiteral("post %1 1025 10 0").arg(gone)), "post 0");
+}
+
 TEST_F(PostedMessages, LocalOnlyNumbersAreDroppedFromOutsideButDeliveredWithin) {
     Agent a("A"), b("B");
     ASSERT_EQ(a.ask("keeplocal 1034"), "keeplocal");
