@@ -28,8 +28,8 @@ CMessageBox::CMessageBox(QWidget* owner) : CDlgEx(owner), m_btn1(this), m_btn2(t
     resize(kTemplateWidth, kTemplateHeight);
     m_btn1.hide();
     m_btn2.hide();
-    connect(&m_btn1, &CBtnEx::clicked, this, [this] { done(m_type == 4 ? IDYES : IDOK); });
-    connect(&m_btn2, &CBtnEx::clicked, this, [this] { done(m_type == 4 ? IDNO : IDCANCEL); });
+    connect(&m_btn1, &CBtnEx::clicked, this, [this] { done(m_type == MB_YESNO ? IDYES : IDOK); });
+    connect(&m_btn2, &CBtnEx::clicked, this, [this] { done(m_type == MB_YESNO ? IDNO : IDCANCEL); });
 }
 
 bool CMessageBox::OnInitDialog() {
@@ -47,7 +47,7 @@ bool CMessageBox::OnInitDialog() {
 
     const int top = height() - kButtonBottomGap - bh;
     if (hasTwoButtons()) {
-        const bool yesNo = m_type == 4;
+        const bool yesNo = m_type == MB_YESNO;
         placeButton(m_btn1, width / 2 - 10 - bw, top, m_btnImage1, m_btnText1, yesNo ? "是" : "确定");
         placeButton(m_btn2, width / 2 + 10, top, m_btnImage2, m_btnText2, yesNo ? "否" : "取消");
     } else {

@@ -2,6 +2,7 @@
 
 #include "CBtnEx.h"
 #include "CDlgEx.h"
+#include "platform/DialogResult.h"
 
 #include <QImage>
 #include <QString>
@@ -10,8 +11,8 @@
 #include <optional>
 
 // The launcher's only message box: a skinned dialog sized to its text, with one or two
-// image buttons. Types: 4 → "是"/"否" (IDYES/IDNO), 1 → "确定"/"取消" (IDOK/IDCANCEL), any
-// other → "确定" (IDOK). Closing it ends it with IDCANCEL whatever the type.
+// image buttons, as its MessageBoxType says; a type it does not know offers "确定" (IDOK).
+// Closing it ends it with IDCANCEL whatever the type.
 class CMessageBox : public CDlgEx {
     Q_OBJECT
 public:
@@ -26,7 +27,7 @@ public:
     QImage m_btnImage2;
     QString m_message;
     QString m_caption;
-    int m_type = 0;
+    int m_type = MB_OK;
     int m_lines = 1;
     QRgb m_textColour = 0;
     QString m_btnText1;
@@ -39,7 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool hasTwoButtons() const { return m_type == 4 || m_type == 1; }
+    bool hasTwoButtons() const { return m_type == MB_YESNO || m_type == MB_OKCANCEL; }
     void placeButton(CBtnEx& button, int left, int top, const QImage& image, const QString& text,
                      const QString& defaultText);
 };

@@ -1,5 +1,6 @@
 #include "COraven3App.h"
 
+#include "ProductVersion.h"
 #include "endpoints.h"
 #include "platform/DialogResult.h"
 
@@ -9,10 +10,9 @@ Q_LOGGING_CATEGORY(lcStartup, "vek.startup", QtWarningMsg)
 
 namespace {
 
-const CrashReportIdentity kCrashIdentity{"client", "Vektra", "vek", "3.0.1.3", "chrome"};
+const CrashReportIdentity kCrashIdentity{"client", "Vektra", "vek", ProductVersion(), "chrome"};
 const QString kNoNetworkText = QStringLiteral("当前网络不可用，请检查网络连接是否正常！");
 const QString kCaption = QStringLiteral("Vektra");
-constexpr int kOneButtonBox = 0;
 
 // A hand-over this build does not have is skipped, and said so; the roles that cannot do
 // without one end there.
@@ -44,7 +44,7 @@ bool COraven3App::InitInstance() {
             return false;
         }
         if (wired(m_services.showMessageBox, "the message box")) {
-            m_services.showMessageBox(kNoNetworkText, kCaption, kOneButtonBox);
+            m_services.showMessageBox(kNoNetworkText, kCaption, MB_OK);
         }
         return false;
     }

@@ -1,5 +1,6 @@
 #include "LoginReport.h"
 
+#include "ProductVersion.h"
 #include "endpoints.h"
 
 #include <QUrl>
@@ -16,7 +17,7 @@ QString LoginReportAddress(QStringView caption, int captionCount) {
     // Joined, not formatted: an encoded id holds "%3D" and the like, which a later arg()
     // would take for one of its own markers.
     const QString address = "http://" + endpoints::clientHost() +
-                            "/login.htm?tag=vek&ver=3.0.1.3&uid=" + encodedId +
+                            "/login.htm?tag=vek&ver=" + ProductVersion() + "&uid=" + encodedId +
                             "&index=" + QString::number(captionCount);
     return address.size() > kMaxAddressChars ? QString() : address;
 }

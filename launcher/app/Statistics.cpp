@@ -3,6 +3,7 @@
 #include "COraven3App.h"
 #include "HttpFetch.h"
 #include "LeadingNumber.h"
+#include "ProductVersion.h"
 #include "endpoints.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/codepage.h"
@@ -64,8 +65,10 @@ QString withClientHost(const QString& objectAndQuery) {
     return address.size() > kMaxAddressChars ? QString() : address;
 }
 
-QString countQuery(const char* objectAndQuery, quint32 count) {
-    return withClientHost(QString::fromLatin1(objectAndQuery) + "&count=" + QString::number(count));
+// The object and its tag, then the version and the count.
+QString countQuery(const char* objectAndTag, quint32 count) {
+    return withClientHost(QString::fromLatin1(objectAndTag) + "&ver=" + ProductVersion() +
+                          "&count=" + QString::number(count));
 }
 
 // Formatted by hand: three hyphens, not the four of the usual text form.
@@ -167,28 +170,28 @@ QString GetDeviceCode() {
 }
 
 QString InstallStatisticAddress(quint32 count, const QString& deviceCode) {
-    return withClientHost("install.htm?tag=vek&ver=3.0.1.3&count=" + QString::number(count) +
+    return withClientHost("install.htm?tag=vek&ver=" + ProductVersion() + "&count=" + QString::number(count) +
                           "&deviceCode=" + deviceCode);
 }
 
 QString UninstallStatisticAddress(quint32 count) {
-    return countQuery("uninstall.htm?tag=vek&ver=3.0.1.3", count);
+    return countQuery("uninstall.htm?tag=vek", count);
 }
 
 QString UpdateStatisticAddress(quint32 count) {
-    return countQuery("update.htm?tag=vek&ver=3.0.1.3", count);
+    return countQuery("update.htm?tag=vek", count);
 }
 
 QString PortalStatisticAddress(quint32 count) {
-    return countQuery("active.htm?tag=webvantor&ver=3.0.1.3", count);
+    return countQuery("active.htm?tag=webvantor", count);
 }
 
 QString ActiveStatisticAddress(quint32 count, quint32 apartDays, quint32 keepDays, quint32 weekDays,
                                const QString& installDay, const QString& deviceCode) {
     // The install day comes from a file anyone can edit: it can only ever be one value.
-    return withClientHost("active.htm?tag=vek&ver=3.0.1.3&count=" + QString::number(count) + "&apartdays=" +
-                          QString::number(apartDays) + "&keepdays=" + QString::number(keepDays) +
-                          "&weekdays=" + QString::number(weekDays) +
+    return withClientHost("active.htm?tag=vek&ver=" + ProductVersion() + "&count=" + QString::number(count) +
+                          "&apartdays=" + QString::number(apartDays) + "&keepdays=" +
+                          QString::number(keepDays) + "&weekdays=" + QString::number(weekDays) +
                           "&installDay=" + QString::fromLatin1(QUrl::toPercentEncoding(installDay)) +
                           "&deviceCode=" + deviceCode);
 }

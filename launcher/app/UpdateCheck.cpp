@@ -6,6 +6,7 @@
 #include "Version.h"
 #include "endpoints.h"
 #include "paths.h"
+#include "platform/DialogResult.h"
 #include "platform/cmdline.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr int kRemoteVersionChars = 32;
 constexpr int kUpdateAddressChars = 512;
 constexpr qsizetype kMaxCommandLineChars = 511;
-constexpr int kTwoButtonBox = 4;
-constexpr int kSecondButton = 7;
 
 const QString kGameName = QStringLiteral("Vektra");
 const QString kGameTag = QStringLiteral("vek");
@@ -109,8 +108,8 @@ bool StartUpdater(COraven3App& app, const UpdaterFailureUi& ui) {
     qCInfo(lcUpdate, "updater not started: error %d", updater.errorCode);
     const QString text = QStringLiteral("更新程序启动失败[%1]").arg(updater.errorCode);
     if (ui.showMessageBox &&
-        ui.showMessageBox(text, QStringLiteral("Vektra"), kTwoButtonBox, QStringLiteral("确定"),
-                          QStringLiteral("查看帮助")) == kSecondButton &&
+        ui.showMessageBox(text, QStringLiteral("Vektra"), MB_YESNO, QStringLiteral("确定"),
+                          QStringLiteral("查看帮助")) == IDNO &&
         ui.openInDefaultBrowser) {
         ui.openInDefaultBrowser(endpoints::updateHelpPage());
     }

@@ -2,6 +2,7 @@
 
 #include "CMessageBox.h"
 #include "paths.h"
+#include "platform/DialogResult.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr qsizetype kMaxTextChars = 2047;
 constexpr qsizetype kMaxTextBytes = 2047;
 constexpr int kMaxNameChars = 127;
-constexpr int kOkBox = 0;
 
 bool isPlainFileName(const QString& name) {
     static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
@@ -91,12 +91,12 @@ void CFavDlg::accept() {
     const QString name = m_nameEdit.text();
     const QString problem = FavouriteNameProblem(folder, name);
     if (!problem.isEmpty()) {
-        ShowMessageBox(this, problem, windowTitle(), kOkBox);
+        ShowMessageBox(this, problem, windowTitle(), MB_OK);
         return;
     }
     QDialog::accept();
     if (!WriteInternetShortcut(folder, name, m_favUrl)) {
         ShowMessageBox(parentWidget(), QStringLiteral("收藏没有保存：收藏夹无法写入，或网页地址太长。"),
-                       windowTitle(), kOkBox);
+                       windowTitle(), MB_OK);
     }
 }

@@ -22,7 +22,6 @@ Q_LOGGING_CATEGORY(lcLogin, "vek.login", QtWarningMsg)
 namespace {
 
 const QString kCaption = QStringLiteral("Vektra");
-constexpr int kOkBox = 0;
 // The main window answers an account at once; a main window that hangs refuses it.
 constexpr int kCopyDataTimeoutMs = 10000;
 
@@ -105,7 +104,7 @@ void CLoginWnd::runPageCommand(const QString& address) {
             if (m_services.startCacheClearing) {
                 m_services.startCacheClearing();
             }
-            ShowMessageBox(this, QStringLiteral("缓存清理完毕"), kCaption, kOkBox);
+            ShowMessageBox(this, QStringLiteral("缓存清理完毕"), kCaption, MB_OK);
             break;
         case PageCommand::ExitGame:
             emit loginEnded(IDCANCEL);
@@ -128,7 +127,7 @@ void CLoginWnd::loadGame(const PageCommand& command) {
     const QString refusal = QStringLiteral("账号 %1 已在 %2 登录，同一账号不能在一服重复登录")
                                 .arg(account.account, account.server);
     qCInfo(lcLogin).noquote() << "login refused:" << refusal;
-    ShowMessageBox(this, refusal, kCaption, kOkBox);
+    ShowMessageBox(this, refusal, kCaption, MB_OK);
     emit loginEnded(IDCANCEL);
 }
 

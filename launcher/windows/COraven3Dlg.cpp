@@ -52,8 +52,6 @@ constexpr int kTipDelayMs = 500;
 // The notice pop-up waits until the first page has had a moment to settle in.
 constexpr int kNoticeDelayMs = 5000;
 constexpr int kMaxTabs = 3;
-constexpr int kOneButtonBox = 0;
-constexpr int kYesNoBox = 4;
 
 }  // namespace
 
@@ -361,7 +359,7 @@ void COraven3Dlg::addAccount(quint64 answer) {
         if (tabCount() < kMaxTabs) {
             startLogin();
         } else {
-            ShowMessageBox(this, QStringLiteral("当前窗体只支持3个游戏页"), kCaption, kOneButtonBox);
+            ShowMessageBox(this, QStringLiteral("当前窗体只支持3个游戏页"), kCaption, MB_OK);
         }
     } else if (answer == 0 && m_services.startLauncher) {
         m_services.startLauncher(QString());
@@ -445,8 +443,7 @@ void COraven3Dlg::reject() {
 void COraven3Dlg::OnCancel() {
     setTopmost(true);
     setTopmost(false);
-    if (ShowMessageBox(this, QStringLiteral("窗口即将关闭，确定要退出游戏？"), kCaption, kYesNoBox) ==
-        IDYES) {
+    if (ShowMessageBox(this, QStringLiteral("窗口即将关闭，确定要退出游戏？"), kCaption, MB_YESNO) == IDYES) {
         ShutDown();
     }
 }
@@ -566,22 +563,22 @@ void COraven3Dlg::showTrayMenu() {
 
 void COraven3Dlg::OnMenuCommand(int id) {
     switch (id) {
-        case 1:
+        case kRefreshCommand:
             PostMessage(HandleOf(this), WM_KEYDOWN, VK_F5, LAUNCHER_MARKER);
             break;
-        case 2:
+        case kHideOrRestoreCommand:
             HideOrRestore();
             break;
-        case 3:
+        case kClearCacheCommand:
             if (m_services.startCacheClearing) {
                 m_services.startCacheClearing();
             }
-            ShowMessageBox(this, QStringLiteral("缓存清除完毕！"), kCaption, kOneButtonBox);
+            ShowMessageBox(this, QStringLiteral("缓存清除完毕！"), kCaption, MB_OK);
             break;
-        case 5:
+        case kSettingsCommand:
             openSettingsDialog();
             break;
-        case 6:
+        case kExitCommand:
             ShutDown();
             break;
         default:

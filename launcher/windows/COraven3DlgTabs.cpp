@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kYesNoBox = 4;
 // A feed link is never shortened below this many characters and the ellipsis: a shorter stub
 // says nothing, and the link is left out instead.
 constexpr int kShortestKept = 2;
@@ -100,7 +99,7 @@ void COraven3Dlg::CloseTab(int tab) {
     const QString caption = m_tabCaptions.value(tab);
     const int answer =
         ShowMessageBox(this, QStringLiteral("确定要退出账号：") + caption + QStringLiteral(" ?"),
-                       QStringLiteral("Vektra"), kYesNoBox);
+                       QStringLiteral("Vektra"), MB_YESNO);
     m_hover.m_hoverTab = -1;
     m_hover.m_closeState = -1;
     // Tabs may have come or gone while the question was open: act on the tab asked about.
@@ -191,8 +190,14 @@ void COraven3Dlg::layOutControls(int clientWidth) {
         CaptionControlsBesideStrip(clientWidth, m_titleOffset, tabCount(), contents);
 
     const std::pair<int, QWidget*> controls[] = {
-        {1001, &m_btnHide},  {1002, &m_btnSound},       {1003, &m_btnSystem},      {1026, &m_btnHome},
-        {1027, &m_btnForum}, {1005, &m_linkAddAccount}, {1028, &m_linkButtonFeed}, {1029, &m_linkTipsFeed},
+        {kHideButtonId, &m_btnHide},
+        {kSoundButtonId, &m_btnSound},
+        {kSystemMenuButtonId, &m_btnSystem},
+        {kHomePageButtonId, &m_btnHome},
+        {kForumButtonId, &m_btnForum},
+        {kAddAccountLinkId, &m_linkAddAccount},
+        {kButtonFeedLinkId, &m_linkButtonFeed},
+        {kTipsFeedLinkId, &m_linkTipsFeed},
     };
     for (const auto& [id, control] : controls) {
         const auto place = std::find_if(places.begin(), places.end(),

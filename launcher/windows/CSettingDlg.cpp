@@ -4,6 +4,7 @@
 #include "KeyMessage.h"
 #include "MessageTable.h"
 #include "SkinImage.h"
+#include "platform/DialogResult.h"
 #include "platform/keys.h"
 #include "platform/x11/LowLevelKeyboard.h"
 #include "platform/x11/WindowMessages.h"
@@ -17,7 +18,6 @@ namespace {
 enum SkinId : unsigned { kBackground = 131, kCloseButton = 132, kDialogButton = 133 };
 
 const QString kCaption = QStringLiteral("Vektra");
-constexpr int kOkBox = 0;
 
 // Dialog 158 carries no usable positions: three groups one under the other below the 30-pixel
 // caption, each with its prompt, its field and an example under the field, then the buttons.
@@ -185,7 +185,7 @@ bool CSettingDlg::captureKey(const QKeyEvent& event) {
 
 void CSettingDlg::accept() {
     if (HotkeyTextsConflict(m_editBoss.text(), m_editSwitch.text(), m_editSound.text())) {
-        ShowMessageBox(this, QStringLiteral("热键冲突，请重新设置不同热键值"), kCaption, kOkBox);
+        ShowMessageBox(this, QStringLiteral("热键冲突，请重新设置不同热键值"), kCaption, MB_OK);
         return;
     }
     const bool stored = storeHotkeys();
@@ -194,7 +194,7 @@ void CSettingDlg::accept() {
         PostMessage(mainWindow, UM_HOTKEYS_CHANGED, 0, 0);
     }
     if (!stored) {
-        ShowMessageBox(this, QStringLiteral("热键保存失败，请确认程序所在文件夹可以写入"), kCaption, kOkBox);
+        ShowMessageBox(this, QStringLiteral("热键保存失败，请确认程序所在文件夹可以写入"), kCaption, MB_OK);
         return;
     }
     CDlgEx::accept();

@@ -1,24 +1,22 @@
 #include "MainWindowLayout.h"
 
+#include "ProductVersion.h"
 #include "TabStrip.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kAddAccountLink = 1005;
-constexpr int kButtonLink = 1028;
-constexpr int kTipsLink = 1029;
 // Clear caption between the strip's last tab and the nearest control.
 constexpr int kStripGap = 8;
 
 int wholeWidth(int id, const CaptionContents& contents) {
     switch (id) {
-        case kAddAccountLink:
+        case kAddAccountLinkId:
             return contents.addAccountWidth;
-        case kButtonLink:
+        case kButtonFeedLinkId:
             return contents.buttonLink.whole;
-        case kTipsLink:
+        case kTipsFeedLinkId:
             return contents.tipsLink.whole;
         default:
             return 0;
@@ -29,9 +27,9 @@ int wholeWidth(int id, const CaptionContents& contents) {
 // and the buttons have nothing to cut.
 int shortestWidth(int id, const CaptionContents& contents) {
     switch (id) {
-        case kButtonLink:
+        case kButtonFeedLinkId:
             return contents.buttonLink.shortest;
-        case kTipsLink:
+        case kTipsFeedLinkId:
             return contents.tipsLink.shortest;
         default:
             return 0;
@@ -44,9 +42,11 @@ MenuItem separator() {
 
 QList<MenuItem> commonItems(const QString& bossKeyText) {
     return {
-        {1, QStringLiteral("刷新 (F5)")}, {2, QStringLiteral("隐藏/恢复(") + bossKeyText + u')'},
-        {3, QStringLiteral("清除缓存")},  separator(),
-        {5, QStringLiteral("设置...")},
+        {kRefreshCommand, QStringLiteral("刷新 (F5)")},
+        {kHideOrRestoreCommand, QStringLiteral("隐藏/恢复(") + bossKeyText + u')'},
+        {kClearCacheCommand, QStringLiteral("清除缓存")},
+        separator(),
+        {kSettingsCommand, QStringLiteral("设置...")},
     };
 }
 
@@ -56,15 +56,16 @@ QList<CaptionControlPlace> CaptionControlPlaces(int clientWidth, bool buttonLink
                                                 bool tipsLinkShown, int tipsTextWidth) {
     const int w = clientWidth;
     QList<CaptionControlPlace> places{
-        {1001, QRect(w - 114, 0, 27, 27)}, {1002, QRect(w - 141, 0, 27, 27)},
-        {1003, QRect(w - 185, 0, 44, 28)}, {1027, QRect(w - 229, 0, 44, 28)},
-        {1026, QRect(w - 273, 0, 44, 28)}, {1005, QRect(w - 373, 7, 92, 16)},
+        {kHideButtonId, QRect(w - 114, 0, 27, 27)},       {kSoundButtonId, QRect(w - 141, 0, 27, 27)},
+        {kSystemMenuButtonId, QRect(w - 185, 0, 44, 28)}, {kForumButtonId, QRect(w - 229, 0, 44, 28)},
+        {kHomePageButtonId, QRect(w - 273, 0, 44, 28)},   {kAddAccountLinkId, QRect(w - 373, 7, 92, 16)},
     };
     if (buttonLinkShown) {
-        places.append({1028, QRect(w - buttonTextWidth - 401, 7, buttonTextWidth + 20, 16)});
+        places.append({kButtonFeedLinkId, QRect(w - buttonTextWidth - 401, 7, buttonTextWidth + 20, 16)});
     }
     if (tipsLinkShown) {
-        places.append({1029, QRect(w - tipsTextWidth - buttonTextWidth - 433, 7, tipsTextWidth + 20, 16)});
+        places.append(
+            {kTipsFeedLinkId, QRect(w - tipsTextWidth - buttonTextWidth - 433, 7, tipsTextWidth + 20, 16)});
     }
     return places;
 }
@@ -78,7 +79,7 @@ QList<CaptionControlPlace> CaptionControlsBesideStrip(int clientWidth, int title
         return a.rect.left() > b.rect.left();
     });
     // From the right edge leftwards: a link whose text needs more than its slot keeps its right
-    // edge (the add-account dialog hangs from 1005's) and widens to the left, and everything
+    // edge (the add-account dialog hangs from the add-account link's) and widens to the left, and everything
     // further left moves along, keeping the gaps between them.
     int pushed = 0;
     for (CaptionControlPlace& place : places) {
@@ -109,12 +110,12 @@ QList<CaptionControlPlace> CaptionControlsBesideStrip(int clientWidth, int title
 QList<MenuItem> SystemMenuItems(const QString& bossKeyText) {
     QList<MenuItem> items = commonItems(bossKeyText);
     // The version line is information only: its id selects nothing.
-    items.append({-1, QStringLiteral("版本号: 3.0.1.3")});
+    items.append({-1, QStringLiteral("版本号: ") + ProductVersion()});
     return items;
 }
 
 QList<MenuItem> TrayMenuItems(const QString& bossKeyText) {
     QList<MenuItem> items = commonItems(bossKeyText);
-    items.append({6, QStringLiteral("退出")});
+    items.append({kExitCommand, QStringLiteral("退出")});
     return items;
 }

@@ -7,8 +7,18 @@
 // What the main window's caption bar holds and where, free of any window so it can be
 // checked on its own.
 
-// The caption controls by id: hide/restore 1001, sound 1002, system menu 1003, home page
-// 1026, forum 1027, the add-account link 1005 and the two feed links 1028 and 1029.
+// The caption controls' ids, as the layout places them and the main window binds them.
+enum CaptionControlId : int {
+    kHideButtonId = 1001,
+    kSoundButtonId = 1002,
+    kSystemMenuButtonId = 1003,
+    kAddAccountLinkId = 1005,
+    kHomePageButtonId = 1026,
+    kForumButtonId = 1027,
+    kButtonFeedLinkId = 1028,
+    kTipsFeedLinkId = 1029,
+};
+
 struct CaptionControlPlace {
     int id;
     QRect rect;
@@ -48,6 +58,15 @@ QList<CaptionControlPlace> CaptionControlsBesideStrip(int clientWidth, int title
                                                       const CaptionContents& contents);
 
 // One line of a pop-up menu: an id and its text, or a separator.
+// The system and tray menus' commands; the system menu's version line selects nothing (-1).
+enum MenuCommandId : int {
+    kRefreshCommand = 1,
+    kHideOrRestoreCommand = 2,
+    kClearCacheCommand = 3,
+    kSettingsCommand = 5,
+    kExitCommand = 6,
+};
+
 struct MenuItem {
     int id;
     QString text;
