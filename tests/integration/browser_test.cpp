@@ -4,6 +4,7 @@
 #include "BuildSettings.h"
 #include "SimulatorProcess.h"
 #include "TempHome.h"
+#include "WaitUntil.h"
 #include "launcher/windows/MessageTable.h"
 
 #include <QDeadlineTimer>
@@ -14,7 +15,6 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
-#include <QThread>
 #include <QUrl>
 
 #include <functional>
@@ -135,13 +135,14 @@ public:
     // Asks the page until `condition` holds for the answer to `command`; the last answer.
     QString askUntil(const QString& command, const std::function<bool(const QString&)>& condition,
                      int timeoutMs = kEventTimeoutMs) {
-        const QDeadlineTimer deadline(timeoutMs);
-        QString answer = ask(command);
-        while (!condition(answer) && !deadline.hasExpired()) {
-            // Paced: a page flooded with questions leaves the player's input waiting.
-            QThread::msleep(kPollMs);
-            answer = ask(command);
-        }
+        QString answer;
+        // Paced: a page flooded with questions leaves the player's input waiting.
+        waitUntil(
+            [&] {
+                answer = ask(command);
+                return condition(answer);
+            },
+            timeoutMs, kPollMs);
         return answer;
     }
 
@@ -181,20 +182,9 @@ QList<SimulatorRequest> requestsFor(const SimulatorProcess& simulator, const QSt
     return found;
 }
 
-// Polls `condition` until it holds; false when the deadline passed first.
-bool eventually(const std::function<bool()>& condition) {
-    const QDeadlineTimer deadline(kEventTimeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QThread::msleep(kPollMs);
-    }
-    return true;
-}
-
 bool waitForRequests(const SimulatorProcess& simulator, const QString& address, qsizetype count) {
-    return eventually([&] { return requestsFor(simulator, address).size() >= count; });
+    return waitUntil([&] { return requestsFor(simulator, address).size() >= count; }, kEventTimeoutMs,
+                     kPollMs);
 }
 
 QString errorDocumentText(const QString& url, const QString& error, int code) {
@@ -213,10 +203,13 @@ bool clickInPage(BrowserAgent& agent, int browser, QPoint point, int button = 1)
     const QString js = QStringLiteral("js %1 ").arg(browser);
     agent.ask(js + "addEventListener('mousedown', () => window.pressFelt = true)");
     const QPoint probe = rect.bottomRight() - QPoint(10, 10);
-    const bool ready = eventually([&] {
-        return xdotool({"mousemove", QString::number(probe.x()), QString::number(probe.y()), "click", "2"}) &&
-               agent.ask(js + "window.pressFelt === true") == "true";
-    });
+    const bool ready = waitUntil(
+        [&] {
+            return xdotool(
+                       {"mousemove", QString::number(probe.x()), QString::number(probe.y()), "click", "2"}) &&
+                   agent.ask(js + "window.pressFelt === true") == "true";
+        },
+        kEventTimeoutMs, kPollMs);
     const QPoint at = rect.topLeft() + point;
     return ready && xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
                              QString::number(button)});
@@ -330,9 +323,9 @@ TEST_F(Browser, LoginPageHandsPopUpsOverOrToTheDesktopBrowserAndOpensNone) {
         if (!c.handover.isEmpty()) {
             EXPECT_EQ(agent.take("handover"), c.handover);
         } else {
-            EXPECT_TRUE(eventually([&] {
-                return m_home.readFile("opened.txt") == c.desktop.toUtf8() + '\n';
-            })) << m_home.readFile("opened.txt").toStdString();
+            EXPECT_TRUE(waitUntil([&] { return m_home.readFile("opened.txt") == c.desktop.toUtf8() + '\n'; },
+                                  kEventTimeoutMs, kPollMs))
+                << m_home.readFile("opened.txt").toStdString();
         }
     }
     EXPECT_TRUE(agent.seen("OnAfterCreated").filter("popup=1").isEmpty());

@@ -3,15 +3,14 @@
 #include "DebuggerView.h"
 #include "StandIns.h"
 #include "TempHome.h"
+#include "WaitUntil.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QThread>
 
 #include <algorithm>
 
@@ -73,27 +72,17 @@ protected:
     // The crash files' common path once both exist, else empty.
     QString awaitCrashFiles() {
         QString base;
-        waitFor([&] {
-            const QStringList summaries = QDir(dumpFolder()).entryList({"*.txt"}, QDir::Files);
-            if (summaries.size() == 1) {
-                base = dumpFolder() + '/' + summaries.first().chopped(4);
-            }
-            return !base.isEmpty() && QFile::exists(base + ".dmp") && QFile(base + ".txt").size() > 0;
-        });
+        waitUntil(
+            [&] {
+                const QStringList summaries = QDir(dumpFolder()).entryList({"*.txt"}, QDir::Files);
+                if (summaries.size() == 1) {
+                    base = dumpFolder() + '/' + summaries.first().chopped(4);
+                }
+                return !base.isEmpty() && QFile::exists(base + ".dmp") && QFile(base + ".txt").size() > 0;
+            },
+            kReportTimeoutMs, 50);
         return base;
     }
-    template <class Condition>
-    static bool waitFor(Condition condition) {
-        QDeadlineTimer deadline(kReportTimeoutMs);
-        while (!deadline.hasExpired()) {
-            if (condition()) {
-                return true;
-            }
-            QThread::msleep(50);
-        }
-        return condition();
-    }
-
     TempHome m_home;
     QString m_folder;
     QString m_environmentSecret = secret();
@@ -169,10 +158,14 @@ TEST_F(CrashReport, AnUnmakeableDumpFolderPutsTheFilesInTheCurrentFolder) {
     agent.start(m_folder + "/crash-agent", {"abort"});
     ASSERT_TRUE(agent.waitForFinished(kCrashTimeoutMs));
     EXPECT_EQ(agent.exitStatus(), QProcess::CrashExit);
-    EXPECT_TRUE(waitFor([&] {
-        const QStringList files = QDir(m_home.path()).entryList({"Dump_3.0.1.3_crash-agent_*"}, QDir::Files);
-        return files.size() == 2 && QFile(m_home.filePath(files.last())).size() > 0;
-    })) << QDir(m_home.path()).entryList().join(' ').toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QStringList files =
+                QDir(m_home.path()).entryList({"Dump_3.0.1.3_crash-agent_*"}, QDir::Files);
+            return files.size() == 2 && QFile(m_home.filePath(files.last())).size() > 0;
+        },
+        kReportTimeoutMs, 50))
+        << QDir(m_home.path()).entryList().join(' ').toStdString();
 }
 
 }  // namespace

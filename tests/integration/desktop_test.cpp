@@ -2,6 +2,7 @@
 // whole evening's journey, hiding and bringing back, fullscreen, and the second start where the
 // desktop has no tray.
 #include "Journey.h"
+#include "WaitUntil.h"
 #include "WindowManager.h"
 
 #include <QStandardPaths>

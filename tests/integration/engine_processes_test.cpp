@@ -1,6 +1,7 @@
 // The browser engine's own processes (zygote, renderers, GPU and utility processes) end with
 // the launcher process that started them, however it ends.
 #include "Journey.h"
+#include "WaitUntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>

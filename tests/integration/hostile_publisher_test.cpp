@@ -14,6 +14,7 @@
 #include "TempHome.h"
 #include "UpdateCheck.h"
 #include "Version.h"
+#include "WaitUntil.h"
 #include "endpoints.h"
 #include "paths.h"
 
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
-#include <QThread>
 
 #include <array>
 #include <atomic>
@@ -396,11 +396,7 @@ TEST_P(HostileStart, ThePlayerStillLogsIn) {
     EXPECT_FALSE(m_vek->diagnostic("account S1-alice accepted as tab 1", kLoginTimeoutMs).isEmpty())
         << m_vek->diagnostics().toStdString();
     // The notice is asked for a while after the first tab.
-    QElapsedTimer clock;
-    clock.start();
-    while (requestsStartingWith(kNoticePath) == 0 && clock.elapsed() < 15000) {
-        QThread::msleep(100);
-    }
+    waitUntil([&] { return requestsStartingWith(kNoticePath) > 0; }, 15000, 100);
     for (const auto& [role, path, mode, body] : requests) {
         const bool asked = std::string_view(c.buttonFeed) == "normal" || path == kButtonFeedPath ||
                            path == kTipsFeedPath || path == kNoticePath || path == kStatisticPath;

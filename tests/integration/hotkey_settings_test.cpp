@@ -1,6 +1,7 @@
 // The settings dialog in a running launcher: a hotkey saved there takes effect at once in every
 // launcher and in the pages, and the boss key reaches the page as well as the launcher.
 #include "Journey.h"
+#include "WaitUntil.h"
 
 #include <QThread>
 

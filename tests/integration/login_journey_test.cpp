@@ -3,6 +3,7 @@
 #include "DebuggerView.h"
 #include "Journey.h"
 #include "StandIns.h"
+#include "WaitUntil.h"
 #include "platform/keys.h"
 #include "platform/process.h"
 #include "platform/x11/GuiWithoutOpenGl.h"

@@ -4,6 +4,7 @@
 #include "ProgramOutput.h"
 #include "SimulatorProcess.h"
 #include "TempHome.h"
+#include "WaitUntil.h"
 #include "WindowAgent.h"
 #include "WindowManager.h"
 #include "XWindows.h"

@@ -5,6 +5,7 @@
 #include "LauncherProcess.h"
 #include "SimulatorProcess.h"
 #include "TempHome.h"
+#include "WaitUntil.h"
 #include "WindowAgent.h"
 #include "XWindows.h"
 #include "platform/keys.h"

@@ -3,6 +3,7 @@
 // the player closed it stays away until the publisher changes it.
 #include "HttpFetch.h"
 #include "Journey.h"
+#include "WaitUntil.h"
 #include "WindowManager.h"
 #include "platform/process.h"
 #include "settings.h"

@@ -2,6 +2,7 @@
 // belongs to loads it again by itself, the rest of the launcher untouched, until it keeps dying.
 #include "Journey.h"
 #include "ProgramOutput.h"
+#include "WaitUntil.h"
 #include "platform/keys.h"
 #include "platform/process.h"
 

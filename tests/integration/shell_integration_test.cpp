@@ -4,6 +4,7 @@
 #include "SimulatorProcess.h"
 #include "StandIns.h"
 #include "TempHome.h"
+#include "WaitUntil.h"
 #include "WindowAgent.h"
 #include "platform/process.h"
 #include "platform/registry.h"

@@ -2,12 +2,11 @@
 #include "SimulatorProcess.h"
 #include "StandIns.h"
 #include "TempHome.h"
+#include "WaitUntil.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -15,16 +14,19 @@ namespace {
 
 // The request of the simulator's log whose path starts with `prefix`, waiting for it.
 QString requestPath(const SimulatorProcess& simulator, const QString& prefix, int timeoutMs = 20000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    do {
-        for (const SimulatorRequest& request : simulator.requests()) {
-            if (request.path.startsWith(prefix)) {
-                return request.path;
+    QString path;
+    waitUntil(
+        [&] {
+            for (const SimulatorRequest& request : simulator.requests()) {
+                if (request.path.startsWith(prefix)) {
+                    path = request.path;
+                    return true;
+                }
             }
-        }
-        QThread::msleep(50);
-    } while (!deadline.hasExpired());
-    return {};
+            return false;
+        },
+        timeoutMs, 50);
+    return path;
 }
 
 // The real launcher in a temporary home, the player's browser a stand-in first on PATH.

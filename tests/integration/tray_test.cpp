@@ -3,6 +3,7 @@
 // taskbar does.
 #include "Journey.h"
 #include "TrayPanel.h"
+#include "WaitUntil.h"
 #include "WindowManager.h"
 
 #include <QStandardPaths>

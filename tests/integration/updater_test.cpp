@@ -4,14 +4,16 @@
 #include "SimulatorProcess.h"
 #include "StandIns.h"
 #include "TempHome.h"
+#include "WaitUntil.h"
 #include "XWindows.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <string>
@@ -122,6 +124,12 @@ protected:
 
     // The player closes the progress dialog: the updater ends, changes nothing, starts nothing
     // and leaves no package behind (every run downloads afresh: what had arrived is of no use).
+    bool asked(const QString& path) const {
+        const QList<SimulatorRequest> requests = m_simulator.requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const SimulatorRequest& request) { return request.path == path; });
+    }
+
     void closeAndExpectNothingChanged(QProcess& updater, const XWindow& dialog) {
         // The close button sits in the top-right corner.
         ASSERT_TRUE(clickInWindow(dialog, {dialog.geometry.width() - 16, 14}));
@@ -204,15 +212,7 @@ TEST_F(Updater, CancelReachesADrippingSignature) {
     startUpdater(updater, {kPackageAddress, "3014", "Vektra", "vek"});
     const auto dialog = waitForWindow(u"Vektra, 微端版本下载中..."_s, 15000);
     ASSERT_TRUE(dialog);
-    const auto signatureAsked = [&] {
-        for (const SimulatorRequest& request : m_simulator.requests()) {
-            if (request.path == u"/update/vek-next.zip.sig"_s) {
-                return true;
-            }
-        }
-        return false;
-    };
-    ASSERT_TRUE(waitUntil(signatureAsked, 10000));
+    ASSERT_TRUE(waitUntil([&] { return asked(u"/update/vek-next.zip.sig"_s); }, 10000));
     const auto clicked = std::chrono::steady_clock::now();
     closeAndExpectNothingChanged(updater, *dialog);
     EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(3));
@@ -225,7 +225,8 @@ TEST_F(Updater, ClosingTheDialogWhileDownloadingEndsWithoutARestart) {
     startUpdater(updater, {kPackageAddress, "3014", "Vektra", "vek"});
     const auto dialog = waitForWindow(u"Vektra, 微端版本下载中..."_s, 15000);
     ASSERT_TRUE(dialog);
-    QThread::msleep(1500);
+    // The simulator logs a request as its answer starts: the package is then on its way.
+    ASSERT_TRUE(waitUntil([&] { return asked(u"/update/vek-next.zip"_s); }, 10000));
     closeAndExpectNothingChanged(updater, *dialog);
 }
 

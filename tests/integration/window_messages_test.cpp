@@ -1,5 +1,6 @@
 // The window layer between real processes: each test drives window agents (one window each,
 // in a process of its own) through their line commands and checks what they report.
+#include "WaitUntil.h"
 #include "WindowAgent.h"
 #include "XWindows.h"
 #include "platform/x11/WindowMessages.h"

@@ -1,5 +1,6 @@
 #include "Journey.h"
 
+#include "WaitUntil.h"
 #include "platform/process.h"
 
 #include <QDir>

@@ -1,9 +1,8 @@
 #include "LauncherProcess.h"
+#include "WaitUntil.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QThread>
 
 LauncherProcess::LauncherProcess(const QString& program, const QStringList& arguments,
                                  const QString& loggingRules) {
@@ -30,18 +29,19 @@ void LauncherProcess::kill() {
 }
 
 QString LauncherProcess::diagnostic(const QString& text, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        for (const QString& line : diagnostics().split('\n', Qt::SkipEmptyParts)) {
-            if (line.contains(text)) {
-                return line;
+    QString found;
+    waitUntil(
+        [&] {
+            for (const QString& line : diagnostics().split('\n', Qt::SkipEmptyParts)) {
+                if (line.contains(text)) {
+                    found = line;
+                    return true;
+                }
             }
-        }
-        if (deadline.hasExpired()) {
-            return {};
-        }
-        QThread::msleep(50);
-    }
+            return false;
+        },
+        timeoutMs, 50);
+    return found;
 }
 
 QString LauncherProcess::diagnostics() {

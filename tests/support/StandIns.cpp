@@ -1,9 +1,8 @@
 #include "StandIns.h"
+#include "WaitUntil.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 bool WriteScript(const QString& path, const QByteArray& body) {
     QFile script(path);
@@ -17,18 +16,15 @@ bool WriteScript(const QString& path, const QByteArray& body) {
 }
 
 QString AwaitRecord(const QString& path, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray text = file.readAll();
-            if (text.endsWith('\n')) {
-                return QString::fromUtf8(text);
-            }
-        }
-        QThread::msleep(50);
-    }
-    return {};
+    QByteArray text;
+    const bool whole = waitUntil(
+        [&] {
+            QFile file(path);
+            text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return text.endsWith('\n');
+        },
+        timeoutMs, 50);
+    return whole ? QString::fromUtf8(text) : QString();
 }
 
 StandInBrowser::StandInBrowser(const QString& folder) : m_folder(folder), m_savedPath(qgetenv("PATH")) {

@@ -1,6 +1,7 @@
 #include "TrayPanel.h"
 
 #include "ProcessGroup.h"
+#include "WaitUntil.h"
 #include "WindowAgent.h"
 
 #include <QStringList>

@@ -70,13 +70,3 @@ QRect rectOf(Agent& asker, WindowHandle window) {
     const QList<qint64> n = numbersOf(asker.ask(QStringLiteral("rect %1").arg(window)));
     return n.size() == 4 ? QRect(n[0], n[1], n[2], n[3]) : QRect();
 }
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-    }
-    return true;
-}

@@ -57,6 +57,3 @@ QList<qint64> numbersOf(const QString& line);
 
 // The window's rectangle in root coordinates as `asker` sees it; empty when it has none.
 QRect rectOf(Agent& asker, WindowHandle window);
-
-// Polls `condition` until it holds; false when the deadline passed first.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

@@ -2,6 +2,7 @@
 
 #include "ProcessGroup.h"
 #include "ProgramOutput.h"
+#include "WaitUntil.h"
 #include "WindowAgent.h"
 
 #include <QProcessEnvironment>

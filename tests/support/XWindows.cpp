@@ -1,11 +1,10 @@
 #include "XWindows.h"
 
 #include "ProgramOutput.h"
+#include "WaitUntil.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 
 namespace {
 
@@ -31,19 +30,22 @@ std::optional<QRect> geometryOf(const QString& id) {
 }  // namespace
 
 std::optional<XWindow> waitForWindow(const QString& title, int timeoutMs, const QStringList& except) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        for (const QString& id : visibleWindowsTitled(title)) {
-            if (except.contains(id)) {
-                continue;
+    std::optional<XWindow> found;
+    waitUntil(
+        [&] {
+            for (const QString& id : visibleWindowsTitled(title)) {
+                if (except.contains(id)) {
+                    continue;
+                }
+                if (const auto geometry = geometryOf(id); geometry && geometry->width() > 1) {
+                    found = XWindow{id, *geometry};
+                    return true;
+                }
             }
-            if (const auto geometry = geometryOf(id); geometry && geometry->width() > 1) {
-                return XWindow{id, *geometry};
-            }
-        }
-        QThread::msleep(50);
-    }
-    return std::nullopt;
+            return false;
+        },
+        timeoutMs, 50);
+    return found;
 }
 
 QStringList visibleWindowsTitled(const QString& title) {

@@ -1,3 +1,4 @@
+#include "WaitUntil.h"
 #include "platform/crash/RunAndCapture_linux.h"
 #include "platform/crash/SystemFacts_linux.h"
 
@@ -6,19 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // Fixture files in a fresh folder that goes with the object.
 class TempFolder {
@@ -36,18 +33,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-
-template <typename Condition>
-bool eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -199,7 +184,7 @@ TEST(ProcessImagePath, IsTheRunningFileMarkedWhenDeletedAndEmptyOnceEnded) {
     }
     ASSERT_GT(child, 0);
 
-    EXPECT_TRUE(eventually([&] { return ReadProcessImagePath(child) == program; }));
+    EXPECT_TRUE(waitUntil([&] { return ReadProcessImagePath(child) == program; }, 10000, 10));
     std::filesystem::remove(program);
     EXPECT_EQ(ReadProcessImagePath(child), program + " (deleted)");
     kill(child, SIGKILL);

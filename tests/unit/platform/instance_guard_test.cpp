@@ -1,10 +1,9 @@
 #include "platform/InstanceGuard.h"
 
 #include "TempHome.h"
+#include "WaitUntil.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -28,11 +27,7 @@ TEST(InstanceGuard, HeldAgainstOtherProcessesAndFreedWhenTheHolderDies) {
     QProcess holder;
     holder.start("flock", {"--no-fork", home.filePath("run/SingleVantorvek.lock"), "sleep", "30"});
     ASSERT_TRUE(holder.waitForStarted());
-    const QDeadlineTimer deadline(5000);
-    while (InstanceGuard("SingleVantorvek").held() && !deadline.hasExpired()) {
-        QThread::msleep(20);
-    }
-    EXPECT_FALSE(InstanceGuard("SingleVantorvek").held());
+    EXPECT_TRUE(waitUntil([] { return !InstanceGuard("SingleVantorvek").held(); }));
     holder.kill();
     holder.waitForFinished();
     EXPECT_TRUE(InstanceGuard("SingleVantorvek").held());

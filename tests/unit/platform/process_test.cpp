@@ -1,8 +1,8 @@
 #include "platform/process.h"
 
 #include "TempHome.h"
+#include "WaitUntil.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,29 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
-
-using namespace std::chrono_literals;
-
-template <typename Condition>
-bool eventually(Condition condition) {
-    const QDeadlineTimer deadline(10s);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -61,7 +45,7 @@ protected:
         QFile::setPermissions(recorder, QFile::permissions(recorder) | QFile::ExeOwner);
         const StartedProcess started = startDetachedProcess(recorder, arguments, priority);
         if (started.ok()) {
-            EXPECT_TRUE(eventually([&] { return QFile::exists(home.filePath("recorder/pid")); }));
+            EXPECT_TRUE(waitUntil([&] { return QFile::exists(home.filePath("recorder/pid")); }, 10000, 10));
         }
         return started;
     }
@@ -91,7 +75,7 @@ TEST_P(StartDetachedProcess, RunsTheProgramWithSplitArgumentsAndReapsIt) {
     EXPECT_EQ(recorded("args"), row.recordedArguments);
     const int niceness = row.priority == ProcessPriority::Idle ? 19 : getpriority(PRIO_PROCESS, 0);
     EXPECT_EQ(recorded("nice").trimmed().toInt(), niceness);
-    EXPECT_TRUE(eventually([&] { return !procEntryExists(started.pid); })) << "left a zombie";
+    EXPECT_TRUE(waitUntil([&] { return !procEntryExists(started.pid); }, 10000, 10)) << "left a zombie";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,14 +129,14 @@ TEST_F(ProcessTest, ChildKeepsEnvironmentAndFolderButNoFilesOrSignalSettings) {
         }
         return targets;
     };
-    EXPECT_TRUE(eventually([&] { return inheritedDescriptors().isEmpty(); }))
+    EXPECT_TRUE(waitUntil([&] { return inheritedDescriptors().isEmpty(); }, 10000, 10))
         << inheritedDescriptors().join(", ").toStdString();
     const QByteArray status = readAll(proc + "status");
     EXPECT_TRUE(status.contains("\nSigBlk:\t0000000000000000\n")) << status.toStdString();
     EXPECT_TRUE(status.contains("\nSigIgn:\t0000000000000000\n")) << status.toStdString();
 
     EXPECT_TRUE(terminateProcess(started.pid));
-    EXPECT_TRUE(eventually([&] { return !procEntryExists(started.pid); }));
+    EXPECT_TRUE(waitUntil([&] { return !procEntryExists(started.pid); }, 10000, 10));
 }
 
 struct FailureCase {
@@ -199,8 +183,8 @@ TEST_F(ProcessTest, RunningCopyIsFoundByImageAndTerminated) {
     EXPECT_EQ(processesRunningImage(image), QList<qint64>{started.pid});
     EXPECT_TRUE(isProcessAlive(started.pid));
     EXPECT_TRUE(terminateProcess(started.pid));
-    EXPECT_TRUE(eventually([&] { return !isProcessAlive(started.pid); }));
-    EXPECT_TRUE(eventually([&] { return !procEntryExists(started.pid); })) << "left a zombie";
+    EXPECT_TRUE(waitUntil([&] { return !isProcessAlive(started.pid); }, 10000, 10));
+    EXPECT_TRUE(waitUntil([&] { return !procEntryExists(started.pid); }, 10000, 10)) << "left a zombie";
     EXPECT_TRUE(processesRunningImage(image).isEmpty());
     EXPECT_FALSE(terminateProcess(started.pid));
 }
