@@ -96,12 +96,14 @@ private:
 
 bool launcherDownload(const QString& address, const QString& path) {
     constexpr qint64 kReadChunkBytes = 512;
-    const std::optional<HttpBody> body = OpenHttpBody(address);
-    if (!body) {
+    const HttpOpenedBody opened = OpenHttpBody(address);
+    if (!opened.body) {
+        std::fprintf(stderr, "no body: %s, transfer error %d\n", HttpOutcomeName(opened.result.outcome),
+                     opened.result.error);
         return false;
     }
-    const std::optional<quint64> received = WriteHttpBody(*body->request, path, kReadChunkBytes);
-    return received && *received >= body->length;
+    const std::optional<quint64> received = WriteHttpBody(*opened.body->request, path, kReadChunkBytes);
+    return received && *received >= opened.body->length;
 }
 
 }  // namespace
@@ -123,8 +125,7 @@ int main(int argc, char** argv) {
     const std::optional<Clock::time_point> written = firstWrite.stop();
 
     if (!done) {
-        std::fprintf(stderr, "download failed: outcome %d, transfer error %d\n",
-                     static_cast<int>(HttpLastOutcome()), HttpLastError());
+        std::fprintf(stderr, "download failed\n");
         return 1;
     }
     const auto seconds = [&](Clock::time_point at) {

@@ -65,12 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString text;
     switch (choice.isEmpty() ? 0 : static_cast<unsigned char>(choice[0]) % 3) {
         case 0:
-            if (HttpGetText(addressOf("feed"), text, kTextBufferChars)) {
-                FuzzCheck(HttpLastOutcome() == HttpOutcome::Done && text.size() < kTextBufferChars,
-                          "a text over its buffer");
+            if (HttpGetTextResult(addressOf("feed"), text, kTextBufferChars).ok()) {
+                FuzzCheck(text.size() < kTextBufferChars, "a text over its buffer");
             } else {
-                FuzzCheck(HttpLastOutcome() != HttpOutcome::Done && text.isEmpty(),
-                          "a failed fetch with a text");
+                FuzzCheck(text.isEmpty(), "a failed fetch with a text");
             }
             break;
         case 1:

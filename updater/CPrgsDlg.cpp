@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
+
+Q_LOGGING_CATEGORY(lcInstall, "vek.updater.install", QtWarningMsg)
 
 namespace {
 
@@ -147,7 +150,9 @@ void CPrgsDlg::installThread() {
         QMetaObject::invokeMethod(
             this, [this, position] { OnInstallProgress(position, kInstallPhase); }, Qt::QueuedConnection);
     };
-    const bool installed = Install(context, m_updateList);
+    const InstallFailure failure = InstallPackage(context, m_updateList);
+    qCInfo(lcInstall, "install ended: failure %s", InstallFailureName(failure));
+    const bool installed = failure == InstallFailure::None;
     RemovePackage();
     m_phase = kFinished;
     QMetaObject::invokeMethod(

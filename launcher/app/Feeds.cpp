@@ -2,8 +2,8 @@
 
 #include "FeedReply.h"
 #include "HttpFetch.h"
+#include "Paths.h"
 #include "endpoints.h"
-#include "paths.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/private_folder.h"

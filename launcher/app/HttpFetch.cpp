@@ -20,13 +20,8 @@ constexpr qint64 kReadChunkBytes = 512;
 constexpr auto kStagingBytes = static_cast<qsizetype>(kTextLimits.maxBytes);
 constexpr std::size_t kFileBufferBytes = 256 * 1024;
 
-thread_local int t_lastError = 0;
-thread_local HttpOutcome t_lastOutcome = HttpOutcome::Done;
-
-bool finish(HttpOutcome outcome, int error = 0) {
-    t_lastOutcome = outcome;
-    t_lastError = error;
-    return outcome == HttpOutcome::Done;
+HttpResult failed(HttpOutcome outcome, int error = 0) {
+    return {outcome, error};
 }
 
 QList<QByteArray> requestHeaderLines() {
@@ -38,13 +33,13 @@ QList<QByteArray> requestHeaderLines() {
     return lines;
 }
 
-// Connects and sends; nothing when that failed, the outcome then recorded. `deadline` holds for
-// the whole request, reading included.
+// Connects and sends; no request when that failed, `result` then saying why. `deadline` holds
+// for the whole request, reading included.
 std::unique_ptr<HttpRequest> sendRequest(QStringView address, std::chrono::milliseconds deadline,
-                                         const std::atomic<bool>* cancel = nullptr) {
+                                         const std::atomic<bool>* cancel, HttpResult& result) {
     const std::optional<HttpTarget> target = SplitHttpAddress(address);
     if (!target) {
-        finish(HttpOutcome::AddressRefused);
+        result = failed(HttpOutcome::AddressRefused);
         return nullptr;
     }
     HttpRequest::Timeouts timeouts;
@@ -53,7 +48,7 @@ std::unique_ptr<HttpRequest> sendRequest(QStringView address, std::chrono::milli
     request->setCancelFlag(cancel);
     if (!request->send(target->host.toUtf8(), target->port, target->object.toUtf8(), kAgent,
                        requestHeaderLines())) {
-        finish(HttpOutcome::SendFailed, request->error());
+        result = failed(HttpOutcome::SendFailed, request->error());
         return nullptr;
     }
     return request;
@@ -77,53 +72,75 @@ std::optional<quint64> readChunks(HttpRequest& request, qint64 chunkBytes, const
     }
 }
 
-bool downloadTo(QStringView address, const QString& path, const HttpLimits& limits,
-                const std::atomic<bool>* cancel = nullptr) {
-    std::optional<HttpBody> body = OpenHttpBody(address, cancel, limits);
-    if (!body) {
-        return false;
+HttpResult downloadTo(QStringView address, const QString& path, const HttpLimits& limits,
+                      const std::atomic<bool>* cancel = nullptr) {
+    HttpOpenedBody opened = OpenHttpBody(address, cancel, limits);
+    if (!opened.body) {
+        return opened.result;
     }
-    const std::optional<quint64> received = WriteHttpBody(*body->request, path, kReadChunkBytes);
+    HttpBody& body = *opened.body;
+    const std::optional<quint64> received = WriteHttpBody(*body.request, path, kReadChunkBytes);
     if (!received) {
-        return finish(HttpOutcome::FileNotWritable);
+        return failed(HttpOutcome::FileNotWritable);
     }
-    if (*received < body->length) {
-        return finish(HttpOutcome::ShortBody, body->request->error());
+    if (*received < body.length) {
+        return failed(HttpOutcome::ShortBody, body.request->error());
     }
-    return finish(HttpOutcome::Done);
+    return {};
 }
 
 }  // namespace
 
-std::optional<HttpBody> OpenHttpBody(QStringView address, const std::atomic<bool>* cancel,
-                                     const HttpLimits& limits) {
-    std::unique_ptr<HttpRequest> request = sendRequest(address, limits.deadline, cancel);
+const char* HttpOutcomeName(HttpOutcome outcome) {
+    switch (outcome) {
+        case HttpOutcome::Done:
+            return "done";
+        case HttpOutcome::AddressRefused:
+            return "address refused";
+        case HttpOutcome::SendFailed:
+            return "send failed";
+        case HttpOutcome::NoStatus:
+            return "no status";
+        case HttpOutcome::NotFound:
+            return "not found";
+        case HttpOutcome::NoContentLength:
+            return "no content length";
+        case HttpOutcome::ReadFailed:
+            return "read failed";
+        case HttpOutcome::ShortBody:
+            return "short body";
+        case HttpOutcome::TooLarge:
+            return "too large";
+        case HttpOutcome::FileNotWritable:
+            return "file not writable";
+    }
+    return "unknown";
+}
+
+HttpOpenedBody OpenHttpBody(QStringView address, const std::atomic<bool>* cancel, const HttpLimits& limits) {
+    HttpOpenedBody opened;
+    std::unique_ptr<HttpRequest> request = sendRequest(address, limits.deadline, cancel, opened.result);
     if (!request) {
-        return std::nullopt;
+        return opened;
     }
     // Every status but 404 is read, server errors and redirects included: the publisher's
     // error pages carry the same formats.
-    if (request->status() <= 0) {
-        finish(HttpOutcome::NoStatus);
-        return std::nullopt;
-    }
-    if (request->status() == 404) {
-        finish(HttpOutcome::NotFound);
-        return std::nullopt;
-    }
     const std::optional<quint64> length = request->contentLength();
-    // The length is a 32-bit number on the wire's terms, so a larger one is as good as none.
-    if (!length || *length > kMaxHttpLength) {
-        finish(HttpOutcome::NoContentLength);
-        return std::nullopt;
+    if (request->status() <= 0) {
+        opened.result = failed(HttpOutcome::NoStatus);
+    } else if (request->status() == 404) {
+        opened.result = failed(HttpOutcome::NotFound);
+    } else if (!length || *length > kMaxHttpLength) {
+        // The length is a 32-bit number on the wire's terms, so a larger one is as good as none.
+        opened.result = failed(HttpOutcome::NoContentLength);
+    } else if (*length > limits.maxBytes) {
+        // Refused on the announcement alone; the transfer stops at the announced length, so a
+        // body that passes here cannot grow past the cap either.
+        opened.result = failed(HttpOutcome::TooLarge);
+    } else {
+        opened.body = HttpBody{std::move(request), *length};
     }
-    // Refused on the announcement alone; the transfer stops at the announced length, so a body
-    // that passes here cannot grow past the cap either.
-    if (*length > limits.maxBytes) {
-        finish(HttpOutcome::TooLarge);
-        return std::nullopt;
-    }
-    return HttpBody{std::move(request), *length};
+    return opened;
 }
 
 std::optional<quint64> WriteHttpBody(HttpRequest& request, QFileDevice& file, qint64 chunkBytes,
@@ -173,14 +190,19 @@ std::optional<quint64> WriteHttpBody(HttpRequest& request, const QString& path, 
 }
 
 bool HttpGetText(QStringView address, QString& text, int bufferChars) {
+    return HttpGetTextResult(address, text, bufferChars).ok();
+}
+
+HttpResult HttpGetTextResult(QStringView address, QString& text, int bufferChars) {
     text.clear();
     if (!HasHttpScheme(address)) {
-        return finish(HttpOutcome::AddressRefused);
+        return failed(HttpOutcome::AddressRefused);
     }
-    std::optional<HttpBody> body = OpenHttpBody(address, nullptr, kTextLimits);
-    if (!body) {
-        return false;
+    HttpOpenedBody opened = OpenHttpBody(address, nullptr, kTextLimits);
+    if (!opened.body) {
+        return opened.result;
     }
+    HttpBody* body = &*opened.body;
     QByteArray staging;
     staging.reserve(kStagingBytes);
     const std::optional<quint64> received =
@@ -192,55 +214,70 @@ bool HttpGetText(QStringView address, QString& text, int bufferChars) {
             return true;
         });
     if (!received) {
-        return finish(HttpOutcome::TooLarge);
+        return failed(HttpOutcome::TooLarge);
     }
     if (*received < body->length) {
-        return finish(HttpOutcome::ShortBody, body->request->error());
+        return failed(HttpOutcome::ShortBody, body->request->error());
     }
     QString decoded = QString::fromUtf8(staging);
     // The text must leave room for its terminator in the caller's buffer.
     if (decoded.size() >= bufferChars) {
-        return finish(HttpOutcome::TooLarge);
+        return failed(HttpOutcome::TooLarge);
     }
     text = std::move(decoded);
-    return finish(HttpOutcome::Done);
+    return {};
 }
 
 bool HttpSendGet(QStringView address) {
+    return HttpSendGetResult(address).ok();
+}
+
+HttpResult HttpSendGetResult(QStringView address) {
     if (!HasHttpScheme(address)) {
-        return finish(HttpOutcome::AddressRefused);
+        return failed(HttpOutcome::AddressRefused);
     }
-    return sendRequest(address, kTextLimits.deadline) != nullptr && finish(HttpOutcome::Done);
+    HttpResult result;
+    sendRequest(address, kTextLimits.deadline, nullptr, result);
+    return result;
 }
 
 bool HttpDownloadFile(QStringView address, const QString& path, const std::atomic<bool>* cancel) {
+    return HttpDownloadFileResult(address, path, cancel).ok();
+}
+
+HttpResult HttpDownloadFileResult(QStringView address, const QString& path, const std::atomic<bool>* cancel) {
     if (!IsOnAllowedDomain(address)) {
-        return finish(HttpOutcome::AddressRefused);
+        return failed(HttpOutcome::AddressRefused);
     }
     return downloadTo(address, path, kImageLimits, cancel);
 }
 
 bool HttpGetShortText(QStringView address, QString& text, int bufferChars) {
+    return HttpGetShortTextResult(address, text, bufferChars).ok();
+}
+
+HttpResult HttpGetShortTextResult(QStringView address, QString& text, int bufferChars) {
     text.clear();
     if (!IsOnAllowedDomain(address)) {
-        return finish(HttpOutcome::AddressRefused);
+        return failed(HttpOutcome::AddressRefused);
     }
     if (bufferChars <= 0) {
-        return finish(HttpOutcome::TooLarge);
+        return failed(HttpOutcome::TooLarge);
     }
     // The body and its terminator must fit the caller's buffer.
     const HttpLimits limits{kTextLimits.deadline, static_cast<quint64>(bufferChars) - 1};
-    std::optional<HttpBody> body = OpenHttpBody(address, nullptr, limits);
-    if (!body) {
-        return false;
+    HttpOpenedBody opened = OpenHttpBody(address, nullptr, limits);
+    if (!opened.body) {
+        return opened.result;
     }
+    HttpBody* body = &*opened.body;
     // One read of the announced length, however many pieces it arrives in.
     QByteArray bytes(static_cast<qsizetype>(body->length), '\0');
     qsizetype filled = 0;
     while (filled < bytes.size()) {
         const qint64 read = body->request->read(bytes.data() + filled, bytes.size() - filled);
         if (read < 0) {
-            return finish(HttpOutcome::ReadFailed, body->request->error());
+            return failed(HttpOutcome::ReadFailed, body->request->error());
         }
         if (read == 0) {
             break;
@@ -249,17 +286,9 @@ bool HttpGetShortText(QStringView address, QString& text, int bufferChars) {
     }
     bytes.truncate(filled);
     text = codepage::fromAnsi(bytes);
-    return finish(HttpOutcome::Done);
+    return {};
 }
 
-bool HttpFetchToFile(QStringView address, const QString& path) {
+HttpResult HttpFetchWithoutDomainCheck(QStringView address, const QString& path) {
     return downloadTo(address, path, kConfigLimits);
-}
-
-int HttpLastError() {
-    return t_lastError;
-}
-
-HttpOutcome HttpLastOutcome() {
-    return t_lastOutcome;
 }

@@ -13,9 +13,11 @@
 #include <optional>
 
 // The launcher's own requests to the publisher: plain HTTP GETs on the calling thread, one
-// request procedure for all. Every failure is reported by the result alone.
+// request procedure for all. Every failure is reported by the result alone: a bool for the
+// operations the launcher's callers know by name, an HttpResult saying which failure for those
+// that want to tell (each bool operation has one: the same name ending in "Result").
 
-// Why the last operation on this thread ended as it did.
+// How an operation ended.
 enum class HttpOutcome {
     Done,
     AddressRefused,   // scheme, allowed domains, or a host or object part over its limit
@@ -27,6 +29,16 @@ enum class HttpOutcome {
     ShortBody,        // fewer bytes than announced
     TooLarge,         // more than the operation's buffer or cap holds
     FileNotWritable,
+};
+
+// The outcome's name, for logs: "done", "address refused"...
+const char* HttpOutcomeName(HttpOutcome outcome);
+
+struct HttpResult {
+    HttpOutcome outcome = HttpOutcome::Done;
+    // The transfer error (a libcurl code) of the step that broke off, or 0.
+    int error = 0;
+    bool ok() const { return outcome == HttpOutcome::Done; }
 };
 
 // The longest body a request can announce: the length is a 32-bit number on the wire's terms.
@@ -51,30 +63,39 @@ inline constexpr HttpLimits kLargeBodyLimits{std::chrono::hours(2), kMaxHttpLeng
 // The text of an http:// address (any letter case) decoded from UTF-8. Fails for a body over
 // 4096 bytes or one that does not leave room for a terminator in `bufferChars`.
 bool HttpGetText(QStringView address, QString& text, int bufferChars);
+HttpResult HttpGetTextResult(QStringView address, QString& text, int bufferChars);
 // Sends the request and does not read the answer.
 bool HttpSendGet(QStringView address);
+HttpResult HttpSendGetResult(QStringView address);
 // Writes the body of an address on the allowed domains to `path` as WriteHttpBody does; a body
 // that does not arrive whole leaves what came in the file. Within kImageLimits; a set `cancel`
 // flag ends the waiting.
 bool HttpDownloadFile(QStringView address, const QString& path, const std::atomic<bool>* cancel = nullptr);
+HttpResult HttpDownloadFileResult(QStringView address, const QString& path,
+                                  const std::atomic<bool>* cancel = nullptr);
 // The body of an address on the allowed domains, decoded from the ANSI code page; only for a
 // body announced shorter than `bufferChars`.
 bool HttpGetShortText(QStringView address, QString& text, int bufferChars);
+HttpResult HttpGetShortTextResult(QStringView address, QString& text, int bufferChars);
 
 // The remote configuration: the body of one of the publisher's own fixed http:// addresses,
 // which need no address check, written to `path` as HttpDownloadFile does, within kConfigLimits.
-bool HttpFetchToFile(QStringView address, const QString& path);
+HttpResult HttpFetchWithoutDomainCheck(QStringView address, const QString& path);
 
 // The request procedure up to the body, for a reader with rules of its own (the updater's
 // download): sent, a status other than 404 and an announced length within `limits`, whose
-// deadline then runs on through the reading. Nothing when any of that failed,
-// HttpLastOutcome() then saying which. A set `cancel` flag ends the waiting.
+// deadline then runs on through the reading. No body when any of that failed, the result then
+// saying which. A set `cancel` flag ends the waiting.
 struct HttpBody {
     std::unique_ptr<HttpRequest> request;
     quint64 length = 0;
 };
-std::optional<HttpBody> OpenHttpBody(QStringView address, const std::atomic<bool>* cancel = nullptr,
-                                     const HttpLimits& limits = kLargeBodyLimits);
+struct HttpOpenedBody {
+    std::optional<HttpBody> body;
+    HttpResult result;
+};
+HttpOpenedBody OpenHttpBody(QStringView address, const std::atomic<bool>* cancel = nullptr,
+                            const HttpLimits& limits = kLargeBodyLimits);
 // Writes an opened body to `path`, truncating it, in chunks of `chunkBytes` each written at
 // once; `received` hears the running total after each chunk. A symbolic link at `path` is not
 // followed but fails the write, as does anything else that is no plain file. The bytes received
@@ -86,9 +107,3 @@ std::optional<quint64> WriteHttpBody(HttpRequest& request, const QString& path, 
 // of its own about how the file is made.
 std::optional<quint64> WriteHttpBody(HttpRequest& request, QFileDevice& file, qint64 chunkBytes,
                                      const std::function<void(quint64)>& received = {});
-
-// After HttpGetText or HttpSendGet on this thread: the transfer error of the step that failed
-// (a libcurl code), or 0.
-int HttpLastError();
-// After any operation above on this thread.
-HttpOutcome HttpLastOutcome();

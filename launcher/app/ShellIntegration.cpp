@@ -1,6 +1,6 @@
 #include "ShellIntegration.h"
 
-#include "paths.h"
+#include "Paths.h"
 #include "platform/DesktopEntry.h"
 #include "platform/cmdline.h"
 #include "platform/folders.h"

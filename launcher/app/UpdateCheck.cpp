@@ -3,9 +3,9 @@
 #include "COraven3App.h"
 #include "HttpFetch.h"
 #include "LeadingNumber.h"
+#include "Paths.h"
 #include "Version.h"
 #include "endpoints.h"
-#include "paths.h"
 #include "platform/DialogResult.h"
 #include "platform/cmdline.h"
 #include "platform/codepage.h"
@@ -48,22 +48,38 @@ RemoteConfig ReadRemoteConfig(const QString& path) {
             profile::readString(path, u"VerKey", u"UpdAddr", u"", kUpdateAddressChars)};
 }
 
-bool FetchRemoteConfig(COraven3App& app, QByteArray& version) {
-    version.clear();
+RemoteConfigFetch FetchRemoteConfigFile() {
+    RemoteConfigFetch fetch;
     QString path;
     if (!GetProgramFilePath(path, settings::kRemoteConfigFile)) {
-        return false;
+        fetch.outcome = RemoteConfigOutcome::NoProgramFolder;
+        return fetch;
     }
-    if (!HttpFetchToFile(endpoints::remoteConfig(), path)) {
-        qCInfo(lcUpdate) << "no remote configuration:" << static_cast<int>(HttpLastOutcome());
-        // What arrived of a broken answer is no configuration, and no file of the program's.
-        QFile::remove(path);
-        return false;
+    fetch.request = HttpFetchWithoutDomainCheck(endpoints::remoteConfig(), path);
+    if (fetch.request.ok()) {
+        fetch.outcome = RemoteConfigOutcome::Fetched;
+        fetch.config = ReadRemoteConfig(path);
     }
-    RemoteConfig config = ReadRemoteConfig(path);
+    // What arrived of a broken answer is no configuration either, and no file of the program's.
     QFile::remove(path);
-    app.m_remoteVersion = std::move(config.version);
-    app.m_updateAddress = std::move(config.updateAddress);
+    return fetch;
+}
+
+bool FetchRemoteConfig(COraven3App& app, QByteArray& version) {
+    version.clear();
+    RemoteConfigFetch fetch = FetchRemoteConfigFile();
+    switch (fetch.outcome) {
+        case RemoteConfigOutcome::NoProgramFolder:
+            qCInfo(lcUpdate, "no remote configuration: no program folder");
+            return false;
+        case RemoteConfigOutcome::FetchFailed:
+            qCInfo(lcUpdate, "no remote configuration: %s", HttpOutcomeName(fetch.request.outcome));
+            return false;
+        case RemoteConfigOutcome::Fetched:
+            break;
+    }
+    app.m_remoteVersion = std::move(fetch.config.version);
+    app.m_updateAddress = std::move(fetch.config.updateAddress);
     version = codepage::toAnsi(app.m_remoteVersion).left(kRemoteVersionBytes - 1);
     return true;
 }

@@ -6,13 +6,9 @@
 
 #include <functional>
 
-class COraven3App;
+#include "HttpFetch.h"
 
-// Fetches the remote configuration into the application object's update address and remote
-// version. The file lies in the program folder only while it is read. `version` gets the
-// remote version in the ANSI code page, at most kRemoteVersionBytes - 1 bytes.
-bool FetchRemoteConfig(COraven3App& app, QByteArray& version);
-inline constexpr qsizetype kRemoteVersionBytes = 64;
+class COraven3App;
 
 // The publisher's values in a fetched remote configuration file, each cut to its buffer.
 struct RemoteConfig {
@@ -20,6 +16,26 @@ struct RemoteConfig {
     QString updateAddress;
 };
 RemoteConfig ReadRemoteConfig(const QString& path);
+
+enum class RemoteConfigOutcome {
+    Fetched,
+    NoProgramFolder,  // nowhere to put the file while it is read
+    FetchFailed,      // the request's result says why
+};
+struct RemoteConfigFetch {
+    RemoteConfigOutcome outcome = RemoteConfigOutcome::FetchFailed;
+    HttpResult request;
+    RemoteConfig config;  // when fetched
+};
+// Fetches and reads the remote configuration. The file lies in the program folder only while
+// it is read.
+RemoteConfigFetch FetchRemoteConfigFile();
+
+// Fetches the remote configuration into the application object's update address and remote
+// version. `version` gets the remote version in the ANSI code page, at most
+// kRemoteVersionBytes - 1 bytes.
+bool FetchRemoteConfig(COraven3App& app, QByteArray& version);
+inline constexpr qsizetype kRemoteVersionBytes = 64;
 
 // True when the publisher names a version above the installed one, in a configuration whose
 // values reach the updater whole.

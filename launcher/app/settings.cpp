@@ -1,7 +1,7 @@
 #include "settings.h"
 
 #include "LeadingNumber.h"
-#include "paths.h"
+#include "Paths.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
 

@@ -1,7 +1,7 @@
 #include "BrowserRuntime.h"
 
 #include "CefRuntime.h"
-#include "paths.h"
+#include "Paths.h"
 #include "settings.h"
 
 CefSettings BrowserRuntimeSettings(const QString& dataFolder) {

@@ -4,7 +4,7 @@
 #include "CefTask.h"
 #include "HandOverBuffer.h"
 #include "LoginInterception.h"
-#include "launcher/windows/MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/shell.h"
 #include "platform/x11/WindowHandles.h"
 #include "platform/x11/WindowMessages.h"

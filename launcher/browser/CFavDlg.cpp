@@ -1,7 +1,7 @@
 #include "CFavDlg.h"
 
 #include "CMessageBox.h"
-#include "paths.h"
+#include "Paths.h"
 #include "platform/DialogResult.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"

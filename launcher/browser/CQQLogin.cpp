@@ -2,7 +2,7 @@
 
 #include "HandOverBuffer.h"
 #include "SkinImage.h"
-#include "launcher/windows/MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/x11/WindowHandles.h"
 #include "platform/x11/WindowMessages.h"
 

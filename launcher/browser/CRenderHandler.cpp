@@ -1,6 +1,6 @@
 #include "CRenderHandler.h"
 
-#include "paths.h"
+#include "Paths.h"
 #include "settings.h"
 
 void CRenderHandler::OnBeforeCommandLineProcessing(const CefString&, CefRefPtr<CefCommandLine> command_line) {

@@ -1,6 +1,6 @@
 #include "HandOverBuffer.h"
 
-#include "launcher/windows/MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "MyCefView.h"
 
 #include "StartMode.h"
-#include "launcher/windows/MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/x11/WindowMessages.h"
 #include "platform/x11/WindowQueries.h"
 

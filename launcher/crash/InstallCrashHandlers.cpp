@@ -1,7 +1,7 @@
 #include "InstallCrashHandlers.h"
 
 #include "CrashFilter.h"
-#include "paths.h"
+#include "Paths.h"
 #include "platform/crash/CrashClient_linux.h"
 #include "platform/folders.h"
 

@@ -1,7 +1,7 @@
 #include "CAddAccDlg.h"
 
-#include "MessageTable.h"
 #include "SkinImage.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/x11/WindowHandles.h"
 #include "platform/x11/WindowMessages.h"
 

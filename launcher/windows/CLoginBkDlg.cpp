@@ -1,6 +1,6 @@
 #include "CLoginBkDlg.h"
 
-#include "MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/DialogResult.h"
 #include "platform/x11/ForeignWindows.h"
 #include "platform/x11/WindowHandles.h"

@@ -2,7 +2,7 @@
 // window itself, typed into it or forwarded by its pages.
 #include "COraven3Dlg.h"
 #include "KeyMessage.h"
-#include "MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/keys.h"
 #include "platform/x11/WindowMessages.h"
 #include "platform/x11/WindowQueries.h"

@@ -2,8 +2,8 @@
 // strip, showing and closing tabs, and keeping the pages and caption controls in place.
 #include "CMessageBox.h"
 #include "COraven3Dlg.h"
-#include "MessageTable.h"
 #include "SkinFont.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/DialogResult.h"
 #include "platform/x11/ForeignWindows.h"
 #include "platform/x11/WindowMessages.h"

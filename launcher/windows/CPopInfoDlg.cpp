@@ -1,10 +1,10 @@
 #include "CPopInfoDlg.h"
 
 #include "HttpFetch.h"
-#include "MessageTable.h"
+#include "Paths.h"
 #include "SkinImage.h"
 #include "endpoints.h"
-#include "paths.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/DialogResult.h"
 #include "platform/shell.h"
 #include "platform/x11/WindowHandles.h"
@@ -122,8 +122,9 @@ bool CPopInfoDlg::OnInitDialog() {
 
 NoticeCheck CPopInfoDlg::fetch() {
     QString text;
-    if (!HttpGetShortText(m_setup.address, text, kNoticeBufferChars)) {
-        qCInfo(lcNotice, "no notice: the fetch failed (%d)", static_cast<int>(HttpLastOutcome()));
+    if (const HttpResult fetched = HttpGetShortTextResult(m_setup.address, text, kNoticeBufferChars);
+        !fetched.ok()) {
+        qCInfo(lcNotice, "no notice: the fetch failed (%s)", HttpOutcomeName(fetched.outcome));
     }
     const RememberedNotice remembered{
         settings::readSetting(m_setup.stateFile, settings::program::kNoticeRecord),
@@ -199,8 +200,9 @@ void CPopInfoDlg::layOutWithText(bool withPicture) {
 
 QImage CPopInfoDlg::downloadPicture() const {
     // What an earlier notice left in the file is not this notice's picture.
-    if (!HttpDownloadFile(m_fields.picture, m_setup.pictureFile)) {
-        qCInfo(lcNotice, "no picture: the download failed (%d)", static_cast<int>(HttpLastOutcome()));
+    if (const HttpResult downloaded = HttpDownloadFileResult(m_fields.picture, m_setup.pictureFile);
+        !downloaded.ok()) {
+        qCInfo(lcNotice, "no picture: the download failed (%s)", HttpOutcomeName(downloaded.outcome));
         return {};
     }
     int width = 0;

@@ -2,8 +2,8 @@
 
 #include "CMessageBox.h"
 #include "KeyMessage.h"
-#include "MessageTable.h"
 #include "SkinImage.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/DialogResult.h"
 #include "platform/keys.h"
 #include "platform/x11/LowLevelKeyboard.h"

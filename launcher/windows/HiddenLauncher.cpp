@@ -1,6 +1,6 @@
 #include "HiddenLauncher.h"
 
-#include "MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/x11/WindowMessages.h"

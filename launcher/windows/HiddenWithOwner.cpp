@@ -1,6 +1,6 @@
 #include "HiddenWithOwner.h"
 
-#include "MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "HotkeyCapture.h"
 
-#include "MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/keys.h"
 
 namespace {

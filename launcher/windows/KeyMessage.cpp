@@ -1,6 +1,6 @@
 #include "KeyMessage.h"
 
-#include "MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/keys.h"
 #include "platform/x11/KeyEvents.h"
 

@@ -1,6 +1,6 @@
 #include "LoginProcess.h"
 
-#include "paths.h"
+#include "Paths.h"
 #include "platform/process.h"
 
 QString LoginProcessArguments(WindowHandle mainWindow, int tabCount) {

@@ -1,7 +1,7 @@
 #include "NoticeRules.h"
 
+#include "Dates.h"
 #include "LeadingNumber.h"
-#include "dates.h"
 
 #include <QList>
 

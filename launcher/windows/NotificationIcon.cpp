@@ -1,6 +1,6 @@
 #include "NotificationIcon.h"
 
-#include "MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/x11/WindowMessages.h"
 
 #include <QSystemTrayIcon>

@@ -5,7 +5,7 @@
 #include "SimulatorProcess.h"
 #include "TempHome.h"
 #include "WaitUntil.h"
-#include "launcher/windows/MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "Feeds.h"
 #include "COraven3App.h"
+#include "Paths.h"
 #include "SimulatorProcess.h"
 #include "TempHome.h"
 #include "UpdateCheck.h"
 #include "Version.h"
 #include "endpoints.h"
-#include "paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>

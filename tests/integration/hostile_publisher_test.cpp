@@ -9,6 +9,7 @@
 #include "HttpFetch.h"
 #include "Journey.h"
 #include "PackageDownload.h"
+#include "Paths.h"
 #include "SimulatorProcess.h"
 #include "Statistics.h"
 #include "TempHome.h"
@@ -16,7 +17,6 @@
 #include "Version.h"
 #include "WaitUntil.h"
 #include "endpoints.h"
-#include "paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -56,7 +56,29 @@ void Report(const InstallContext& context, int position) {
 
 }  // namespace
 
+const char* InstallFailureName(InstallFailure failure) {
+    switch (failure) {
+        case InstallFailure::None:
+            return "none";
+        case InstallFailure::Signature:
+            return "signature";
+        case InstallFailure::TemporaryFolder:
+            return "temporary folder";
+        case InstallFailure::Unpack:
+            return "unpack";
+        case InstallFailure::UpdateList:
+            return "update list";
+        case InstallFailure::Replace:
+            return "replace";
+    }
+    return "unknown";
+}
+
 bool Install(const InstallContext& context, QStringList& queue) {
+    return InstallPackage(context, queue) == InstallFailure::None;
+}
+
+InstallFailure InstallPackage(const InstallContext& context, QStringList& queue) {
     queue.clear();
     const QString temporary = context.programFolder + "updateTemp/";
     // Each file is read once: the bytes checked are the bytes unpacked, whatever happens to the
@@ -67,23 +89,26 @@ bool Install(const InstallContext& context, QStringList& queue) {
     if (!package || !signature ||
         !VerifySignedPackage(package->view(), signature->view(), context.publicKeyHex)) {
         RemoveTree(temporary);
-        return false;
+        return InstallFailure::Signature;
     }
     if (context.verified) {
         context.verified();
     }
     if (!QDir().mkpath(temporary)) {
-        return false;
+        return InstallFailure::TemporaryFolder;
     }
     // Lists left by an install that was cut short must not pass for this package's.
     const QString updateList = temporary + "updatelst.htm";
     const QString deleteList = temporary + "deletelst.htm";
     QFile::remove(updateList);
     QFile::remove(deleteList);
-    if (!ExtractPackage(package->view(), temporary, context.progress) ||
-        !ParseUpdateList(updateList, context.programFolder, temporary, queue)) {
+    if (!ExtractPackage(package->view(), temporary, context.progress)) {
         RemoveTree(temporary);
-        return false;
+        return InstallFailure::Unpack;
+    }
+    if (!ParseUpdateList(updateList, context.programFolder, temporary, queue)) {
+        RemoveTree(temporary);
+        return InstallFailure::UpdateList;
     }
     QFile::remove(updateList);
 
@@ -102,7 +127,7 @@ bool Install(const InstallContext& context, QStringList& queue) {
         replacement.rollBack();
         RemoveTree(temporary);
         Report(context, 0);
-        return false;
+        return InstallFailure::Replace;
     }
     replacement.finish();
     Report(context, 100);
@@ -112,5 +137,5 @@ bool Install(const InstallContext& context, QStringList& queue) {
         QFile::remove(deleteList);
     }
     RemoveTree(temporary);
-    return true;
+    return InstallFailure::None;
 }

@@ -27,6 +27,21 @@ struct InstallContext {
     std::function<void(int operation)> fileOperation;
 };
 
+// The step an install failed at.
+enum class InstallFailure {
+    None,
+    Signature,        // the package or its signature unreadable, or not signed with the key
+    TemporaryFolder,  // "updateTemp/" could not be made
+    Unpack,           // the package's entries could not all be unpacked
+    UpdateList,       // no readable update list among them
+    Replace,          // a changed file could not be put in place (all are back as they were)
+};
+
+// The failure's name, for logs: "none", "signature"...
+const char* InstallFailureName(InstallFailure failure);
+
 // Verifies, unpacks, compares and replaces; every replaced file is put back when any step
 // fails. `queue` receives the replacement queue (the files found changed, in replacement order).
+InstallFailure InstallPackage(const InstallContext& context, QStringList& queue);
+// The same, true on success.
 bool Install(const InstallContext& context, QStringList& queue);

@@ -22,12 +22,13 @@ constexpr qint64 kChunkBytes = 1024;
 void DownloadSignature(const QString& address, const QString& path, const std::atomic<bool>& cancel) {
     // A signature is a few bytes: what takes longer than an image, or announces more than a
     // signature holds, is not one.
-    std::optional<HttpBody> body =
+    HttpOpenedBody opened =
         OpenHttpBody(address, &cancel, {kImageLimits.deadline, quint64(kPackageSignatureBytes)});
-    if (!body) {
-        qCInfo(lcDownload, "no signature: outcome %d", static_cast<int>(HttpLastOutcome()));
+    if (!opened.body) {
+        qCInfo(lcDownload, "no signature: %s", HttpOutcomeName(opened.result.outcome));
         return;
     }
+    std::optional<HttpBody>& body = opened.body;
     if (body->length > quint64(kPackageSignatureBytes)) {
         qCInfo(lcDownload, "a signature of %llu bytes is none",
                static_cast<unsigned long long>(body->length));
@@ -93,11 +94,12 @@ bool DownloadPackage(const QString& address, const QString& zipPath, const std::
     // The signature vouches for the bytes about to arrive. One that is missing or wrong fails the
     // install, as a broken package does, so a stale one must not stand in for it.
     QFile::remove(signaturePath);
-    std::optional<HttpBody> body = OpenHttpBody(address, &cancel);
-    if (!body) {
-        qCInfo(lcDownload, "no package: outcome %d", static_cast<int>(HttpLastOutcome()));
+    HttpOpenedBody opened = OpenHttpBody(address, &cancel);
+    if (!opened.body) {
+        qCInfo(lcDownload, "no package: %s", HttpOutcomeName(opened.result.outcome));
         return false;
     }
+    std::optional<HttpBody>& body = opened.body;
     // The install would refuse it after the whole download.
     if (body->length > quint64(kLargestPackageBytes)) {
         qCInfo(lcDownload, "a package of %llu bytes is too large",

@@ -3,7 +3,7 @@
 #include "Browsers.h"
 #include "HandOverBuffer.h"
 #include "Output.h"
-#include "launcher/windows/MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/x11/WindowHandles.h"
 #include "platform/x11/WindowMessages.h"
 

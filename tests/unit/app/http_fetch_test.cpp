@@ -24,7 +24,7 @@ QByteArray readBytes(const QString& path) {
 
 using namespace Qt::StringLiterals;
 
-// libcurl's codes, as HttpLastError() reports them.
+// libcurl's codes, as an HttpResult reports them.
 constexpr int kOperationTimedOut = 28;
 constexpr int kAbortedByCallback = 42;
 
@@ -40,19 +40,20 @@ struct ReadResult {
 ReadResult readWith(Reading reading, const QByteArray& address, int bufferChars = 4096) {
     ReadResult result;
     QString text;
+    HttpResult detailed;
     switch (reading) {
         case Reading::Text:
-            result.ok = HttpGetText(QString::fromLatin1(address), text, bufferChars);
+            detailed = HttpGetTextResult(QString::fromLatin1(address), text, bufferChars);
             result.body = text.toUtf8();
             break;
         case Reading::ShortText:
-            result.ok = HttpGetShortText(QString::fromLatin1(address), text, bufferChars);
+            detailed = HttpGetShortTextResult(QString::fromLatin1(address), text, bufferChars);
             result.body = text.toUtf8();
             break;
         case Reading::Download: {
             QTemporaryDir folder;
             const QString path = folder.filePath("body");
-            result.ok = HttpDownloadFile(QString::fromLatin1(address), path);
+            detailed = HttpDownloadFileResult(QString::fromLatin1(address), path);
             QFile file(path);
             if (file.open(QIODevice::ReadOnly)) {
                 result.body = file.readAll();
@@ -60,7 +61,8 @@ ReadResult readWith(Reading reading, const QByteArray& address, int bufferChars 
             break;
         }
     }
-    result.outcome = HttpLastOutcome();
+    result.ok = detailed.ok();
+    result.outcome = detailed.outcome;
     return result;
 }
 
@@ -145,7 +147,6 @@ TEST(HttpFetch, SendsTheAgentAndTheHeadersByteForByte) {
         "\r\nAccept-Language: zh-cn \r\nContent-Type: application/x-www-form-urlencoded\r\n"))
         << request.toStdString();
     EXPECT_FALSE(request.contains("Accept:")) << request.toStdString();
-    EXPECT_EQ(HttpLastError(), 0);
 }
 
 TEST(HttpFetch, SchemeCheckedOperationsTakeCapitalsAndRefuseOtherSchemes) {
@@ -159,7 +160,7 @@ TEST(HttpFetch, SchemeCheckedOperationsTakeCapitalsAndRefuseOtherSchemes) {
     const QString secure = QString::fromLatin1(server.url("x")).replace("http://", "https://");
     EXPECT_FALSE(HttpGetText(secure, text, 100));
     EXPECT_FALSE(HttpSendGet(secure));
-    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::AddressRefused);
+    EXPECT_EQ(HttpSendGetResult(secure).outcome, HttpOutcome::AddressRefused);
     EXPECT_EQ(server.requests().size(), 2);
 }
 
@@ -168,9 +169,10 @@ TEST(HttpFetch, DomainCheckedOperationsLookAtTheHostOnly) {
     LoopbackHttpServer server("127.0.0.5");
     server.setAnswer(LoopbackHttpServer::answer(200, "img"));
     for (const QByteArray& address : {server.url("a.png"), server.url("a.png?ref=127.0.0.2")}) {
-        EXPECT_FALSE(readWith(Reading::Download, address).ok) << address.toStdString();
-        EXPECT_FALSE(readWith(Reading::ShortText, address).ok) << address.toStdString();
-        EXPECT_EQ(HttpLastOutcome(), HttpOutcome::AddressRefused);
+        EXPECT_EQ(readWith(Reading::Download, address).outcome, HttpOutcome::AddressRefused)
+            << address.toStdString();
+        EXPECT_EQ(readWith(Reading::ShortText, address).outcome, HttpOutcome::AddressRefused)
+            << address.toStdString();
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -245,8 +247,8 @@ TEST(HttpFetch, DownloadDoesNotFollowALinkAtItsPath) {
     const QString path = folder.filePath("b.png");
     ASSERT_TRUE(QFile::link(victim, path));
 
-    EXPECT_FALSE(HttpDownloadFile(QString::fromLatin1(server.url("b.png")), path));
-    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::FileNotWritable);
+    EXPECT_EQ(HttpDownloadFileResult(QString::fromLatin1(server.url("b.png")), path).outcome,
+              HttpOutcome::FileNotWritable);
     EXPECT_EQ(readBytes(victim), "victim");
 }
 
@@ -254,8 +256,10 @@ TEST(HttpFetch, UnwritableFileFailsTheDownload) {
     LoopbackHttpServer server;
     server.setAnswer(LoopbackHttpServer::answer(200, "img"));
     QTemporaryDir folder;
-    EXPECT_FALSE(HttpDownloadFile(QString::fromLatin1(server.url("x")), folder.filePath("no/such/folder/x")));
-    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::FileNotWritable);
+    EXPECT_EQ(
+        HttpDownloadFileResult(QString::fromLatin1(server.url("x")), folder.filePath("no/such/folder/x"))
+            .outcome,
+        HttpOutcome::FileNotWritable);
 }
 
 TEST(HttpFetch, NoServerIsAFailedSendWithItsError) {
@@ -265,12 +269,13 @@ TEST(HttpFetch, NoServerIsAFailedSendWithItsError) {
         closedPort = gone.port();
     }
     const QString address = u"http://127.0.0.1:%1/x"_s.arg(closedPort);
-    EXPECT_FALSE(HttpSendGet(address));
-    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::SendFailed);
-    EXPECT_NE(HttpLastError(), 0);
+    const HttpResult sent = HttpSendGetResult(address);
+    EXPECT_EQ(sent.outcome, HttpOutcome::SendFailed);
+    EXPECT_NE(sent.error, 0);
     QString text;
-    EXPECT_FALSE(HttpGetText(address, text, 100));
-    EXPECT_NE(HttpLastError(), 0);
+    const HttpResult fetched = HttpGetTextResult(address, text, 100);
+    EXPECT_EQ(fetched.outcome, HttpOutcome::SendFailed);
+    EXPECT_NE(fetched.error, 0);
 }
 
 // A server that sends a byte now and then is never idle; the feed must still not hold the start.
@@ -281,10 +286,10 @@ TEST(HttpFetch, DrippingTextEndsAtItsDeadline) {
     server.setDrip(std::chrono::milliseconds(10), head.size());
     QString text;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(HttpGetText(QString::fromLatin1(server.url("feed")), text, 4097));
+    const HttpResult fetched = HttpGetTextResult(QString::fromLatin1(server.url("feed")), text, 4097);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(12));
-    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::ShortBody);
-    EXPECT_EQ(HttpLastError(), kOperationTimedOut);
+    EXPECT_EQ(fetched.outcome, HttpOutcome::ShortBody);
+    EXPECT_EQ(fetched.error, kOperationTimedOut);
 }
 
 // A configuration is a few lines: one the size of a film is refused on its announced length,
@@ -298,9 +303,10 @@ TEST(HttpFetch, OversizedFileIsRefusedAtOnce) {
     QTemporaryDir folder;
     const QString path = folder.filePath("Configvek.htm");
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(HttpFetchToFile(QString::fromLatin1(server.url("update/Configvek.htm")), path));
+    const HttpResult fetched =
+        HttpFetchWithoutDomainCheck(QString::fromLatin1(server.url("update/Configvek.htm")), path);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::TooLarge);
+    EXPECT_EQ(fetched.outcome, HttpOutcome::TooLarge);
     EXPECT_FALSE(QFile::exists(path));
     // The server takes the next connection once the client has hung up on the first; what got
     // out by then is what the buffers held.
@@ -331,14 +337,14 @@ TEST_P(CallerLimits, JudgeTheAnnouncedLength) {
     server.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: " + row.length + "\r\n\r\nfirst bytes");
     server.setHoldOpen(true);
     const auto started = std::chrono::steady_clock::now();
-    const std::optional<HttpBody> body =
-        OpenHttpBody(QString::fromLatin1(server.url("p.zip")), nullptr, row.limits);
+    const HttpOpenedBody opened = OpenHttpBody(QString::fromLatin1(server.url("p.zip")), nullptr, row.limits);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-    EXPECT_EQ(body.has_value(), !row.refused);
-    if (body) {
-        EXPECT_EQ(body->length, row.length.toULongLong());
+    EXPECT_EQ(opened.body.has_value(), !row.refused);
+    if (opened.body) {
+        EXPECT_EQ(opened.body->length, row.length.toULongLong());
+        EXPECT_TRUE(opened.result.ok());
     } else {
-        EXPECT_EQ(HttpLastOutcome(), *row.refused);
+        EXPECT_EQ(opened.result.outcome, *row.refused);
     }
 }
 
@@ -358,9 +364,10 @@ TEST(HttpFetch, CallersDeadlineEndsADrippingBody) {
     server.setAnswer(head + QByteArray(1000, 'd'));
     server.setDrip(std::chrono::milliseconds(20), head.size());
     const auto started = std::chrono::steady_clock::now();
-    std::optional<HttpBody> body =
+    HttpOpenedBody opened =
         OpenHttpBody(QString::fromLatin1(server.url("p.zip")), nullptr, {std::chrono::seconds(1), 1000});
-    ASSERT_TRUE(body);
+    ASSERT_TRUE(opened.body);
+    const std::optional<HttpBody>& body = opened.body;
     QTemporaryDir folder;
     QFile file(folder.filePath("p.zip"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -382,12 +389,12 @@ TEST(HttpFetch, CancelEndsAStalledDownload) {
         cancel = true;
     });
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(
-        HttpDownloadFile(QString::fromLatin1(server.url("p.zip.sig")), folder.filePath("sig"), &cancel));
+    const HttpResult downloaded =
+        HttpDownloadFileResult(QString::fromLatin1(server.url("p.zip.sig")), folder.filePath("sig"), &cancel);
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-    EXPECT_EQ(HttpLastOutcome(), HttpOutcome::ShortBody);
-    EXPECT_EQ(HttpLastError(), kAbortedByCallback);
+    EXPECT_EQ(downloaded.outcome, HttpOutcome::ShortBody);
+    EXPECT_EQ(downloaded.error, kAbortedByCallback);
 }
 
 }  // namespace

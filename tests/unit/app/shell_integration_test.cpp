@@ -1,7 +1,7 @@
 #include "ShellIntegration.h"
 
+#include "Paths.h"
 #include "TempHome.h"
-#include "paths.h"
 #include "platform/mimeapps.h"
 #include "platform/registry.h"
 

@@ -1,5 +1,5 @@
 #include "HandOverBuffer.h"
-#include "launcher/windows/MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 
 #include <gtest/gtest.h>
 

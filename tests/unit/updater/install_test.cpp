@@ -19,11 +19,11 @@ namespace {
 
 class InstallTest : public testing::Test {
 protected:
-    bool install() {
+    InstallFailure install() {
         InstallContext context = m_setup.context();
         context.progress = [this](int position) { m_progress.append(position); };
         context.fileOperation = [this](int operation) { EXPECT_EQ(operation, m_operations++); };
-        return Install(context, m_queue);
+        return InstallPackage(context, m_queue);
     }
     // The whole test folder but the temporary one, which an install always removes.
     QMap<QString, QByteArray> outsideTemporary() const {
@@ -84,7 +84,7 @@ TEST_F(InstallTest, ReplacesChangedFilesAndCleansUp) {
                              UpdateLine("Common Files\\X\\Y.dll", "Y2") + UpdateLine("System32\\k.dll", "S2"),
                          "obsolete.txt\r\n..\\outside.txt\r\n");
 
-    ASSERT_TRUE(install());
+    ASSERT_EQ(install(), InstallFailure::None);
 
     EXPECT_EQ(m_queue, (QStringList{u"System32\\k.dll"_s, u"Common Files\\X\\Y.dll"_s, u"Update"_s, u"vek"_s,
                                     u"data\\c.dll"_s, u"b.dll"_s, u"a.dll"_s, u"libOstrel.so"_s}));
@@ -119,7 +119,7 @@ TEST_F(InstallTest, NothingChangedReplacesNothing) {
                          UpdateLine("a.dll", "A1") + UpdateLine("libOstrel.so", "O1"));
     const QMap<QString, QByteArray> before = outsideTemporary();
 
-    ASSERT_TRUE(install());
+    ASSERT_EQ(install(), InstallFailure::None);
 
     EXPECT_TRUE(m_queue.isEmpty());
     EXPECT_EQ(Snapshot(m_dir.path()), before);
@@ -143,7 +143,7 @@ TEST_F(InstallTest, FailureInTheMiddlePutsEverythingBack) {
             UpdateLine("libOstrel.so", "O2"));
     const QMap<QString, QByteArray> before = outsideTemporary();
 
-    EXPECT_FALSE(install());
+    EXPECT_EQ(install(), InstallFailure::Replace);
 
     EXPECT_EQ(m_queue, (QStringList{u"b.dll"_s, u"Common Files\\X\\Y.dll"_s, u"newdir\\n.dll"_s, u"a.dll"_s,
                                     u"blocked\\x.dll"_s, u"libOstrel.so"_s}));
@@ -165,7 +165,7 @@ TEST_F(InstallTest, RunningProgramIsReplacedAndStaysRunnable) {
     const QByteArray newer = sleep + "version 2";
     m_setup.writePackage({WindowsFile("vek", newer)}, UpdateLine("vek", newer));
 
-    EXPECT_TRUE(install());
+    EXPECT_EQ(install(), InstallFailure::None);
 
     EXPECT_EQ(ReadFile(m_setup.program() + "vek"), newer);
     EXPECT_EQ(ModeOf(m_setup.program() + "vek"), 0755u);
@@ -232,7 +232,7 @@ TEST_P(InstallSubFolders, FilesInFoldersTheArchiveDoesNotListAreInstalled) {
     GetParam().pack(m_setup, content, list);
     m_setup.signPackage();
 
-    ASSERT_TRUE(install());
+    ASSERT_EQ(install(), InstallFailure::None);
 
     EXPECT_EQ(ReadFile(m_setup.program() + "top.txt"), "T2");
     EXPECT_EQ(ReadFile(m_setup.program() + "sub/c.txt"), "C2");
@@ -275,7 +275,7 @@ TEST_P(InstallSignatureTest, UnsignedPackageChangesNothing) {
     GetParam().spoil(m_setup);
     const QMap<QString, QByteArray> before = outsideTemporary();
 
-    EXPECT_FALSE(install());
+    EXPECT_EQ(install(), InstallFailure::Signature);
 
     EXPECT_EQ(Snapshot(m_dir.path()), before);
     EXPECT_TRUE(m_progress.isEmpty());

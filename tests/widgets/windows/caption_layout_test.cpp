@@ -2,7 +2,7 @@
 // player gives it, with feed texts as long as a publisher may send.
 #include "CMessageBox.h"
 #include "COraven3Dlg.h"
-#include "MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/DialogResult.h"
 
 #include <QApplication>

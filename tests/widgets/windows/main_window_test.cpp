@@ -2,7 +2,7 @@
 #include "COraven3Dlg.h"
 #include "LoginProcess.h"
 #include "LoginReport.h"
-#include "MessageTable.h"
+#include "launcher/messages/MessageTable.h"
 #include "platform/DialogResult.h"
 #include "platform/x11/WindowHandles.h"
 

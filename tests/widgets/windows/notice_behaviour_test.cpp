@@ -1,6 +1,6 @@
 // What the notice pop-up does over time and under the player's hand, and what it remembers.
-#include "MessageTable.h"
 #include "NoticeFixture.h"
+#include "launcher/messages/MessageTable.h"
 
 #include <QTest>
 

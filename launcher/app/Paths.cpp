@@ -1,4 +1,4 @@
-#include "paths.h"
+#include "Paths.h"
 
 #include "platform/folders.h"
 #include "platform/profile.h"
