@@ -10,13 +10,12 @@ namespace {
 constexpr QStringView kBoxImageType = u"BOX";
 enum SkinId : unsigned { kBackground = 131, kCloseButton = 132, kDialogButton = 133 };
 constexpr int kMessageBoxTemplate = 130;
-constexpr int kOneButton = 0;
 
 void showBox(QWidget* owner, const QString& text) {
     const QImage button = LoadSkinImage(kDialogButton, kBoxImageType);
     RunMessageBox(kMessageBoxTemplate, LoadSkinImage(kBackground, kBoxImageType),
                   LoadSkinImage(kCloseButton, kBoxImageType), button, button, owner, text,
-                  QStringLiteral("Vektra"), kOneButton, 0, {}, {});
+                  QStringLiteral("Vektra"), MB_OK, 0, {}, {});
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "HttpFetch.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-#include "HttpFetch.h"
 
 class COraven3App;
 

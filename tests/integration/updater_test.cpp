@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <chrono>
 #include <string>
 
@@ -122,14 +121,15 @@ protected:
                readFile(programFile("data/level.txt")) == "level data " + version;
     }
 
-    // The player closes the progress dialog: the updater ends, changes nothing, starts nothing
-    // and leaves no package behind (every run downloads afresh: what had arrived is of no use).
+    // Whether the simulator has been asked for `path`; it logs a request as its answer starts.
     bool asked(const QString& path) const {
         const QList<SimulatorRequest> requests = m_simulator.requests();
         return std::any_of(requests.begin(), requests.end(),
                            [&](const SimulatorRequest& request) { return request.path == path; });
     }
 
+    // The player closes the progress dialog: the updater ends, changes nothing, starts nothing
+    // and leaves no package behind (every run downloads afresh: what had arrived is of no use).
     void closeAndExpectNothingChanged(QProcess& updater, const XWindow& dialog) {
         // The close button sits in the top-right corner.
         ASSERT_TRUE(clickInWindow(dialog, {dialog.geometry.width() - 16, 14}));
@@ -225,7 +225,7 @@ TEST_F(Updater, ClosingTheDialogWhileDownloadingEndsWithoutARestart) {
     startUpdater(updater, {kPackageAddress, "3014", "Vektra", "vek"});
     const auto dialog = waitForWindow(u"Vektra, 微端版本下载中..."_s, 15000);
     ASSERT_TRUE(dialog);
-    // The simulator logs a request as its answer starts: the package is then on its way.
+    // Asked for, the package is on its way.
     ASSERT_TRUE(waitUntil([&] { return asked(u"/update/vek-next.zip"_s); }, 10000));
     closeAndExpectNothingChanged(updater, *dialog);
 }

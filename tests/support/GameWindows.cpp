@@ -1,4 +1,5 @@
 #include "GameWindows.h"
+
 #include "WaitUntil.h"
 
 #include <QDeadlineTimer>

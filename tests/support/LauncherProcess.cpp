@@ -1,4 +1,5 @@
 #include "LauncherProcess.h"
+
 #include "WaitUntil.h"
 
 #include <QFile>

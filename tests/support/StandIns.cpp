@@ -1,4 +1,5 @@
 #include "StandIns.h"
+
 #include "WaitUntil.h"
 
 #include <QDir>
