@@ -1,14 +1,18 @@
 // One download through the launcher's request and body writer as HttpDownloadFile runs them (but
-// without its cap, which is an image's), or with --updater through the updater's package download,
-// timed from the call to its return:
+// without its cap, which is an image's), or with --updater through the updater's package download
+// (its signed manifest first, at ADDRESS.manifest), timed from the call to its return:
 //
-//   http_download_benchmark [--updater] ADDRESS FILE
+//   http_download_benchmark ADDRESS FILE
+//   http_download_benchmark --updater ADDRESS FILE PUBLIC_KEY_HEX VERSION
+//   http_download_benchmark --sign BODY VERSION
 //
 // prints "program=launcher seconds=S first_write_seconds=W bytes=N" (program=updater with
-// --updater); a failed download prints its outcome to stderr and exits 1.
+// --updater); a failed download prints its outcome to stderr and exits 1. --sign writes
+// BODY.manifest for a fresh key bringing VERSION and prints the key's public half.
 // http_download_benchmark.sh runs it, a fresh process each time, against curl.
 #include "HttpFetch.h"
 #include "PackageDownload.h"
+#include "Signing.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -106,21 +110,56 @@ bool launcherDownload(const QString& address, const QString& path) {
     return received && *received >= opened.body->length;
 }
 
+// A manifest for the body, signed with a key made for the run; the key's public half on stdout.
+int Sign(const QString& body, qint32 version) {
+    const SigningKeyPair keys = GenerateSigningKeyPair();
+    const QByteArray manifest = SignedManifestOf(body, version, keys.privateKeyHex);
+    QFile file(body + ".manifest");
+    if (manifest.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(manifest) != manifest.size()) {
+        std::fprintf(stderr, "cannot sign %s\n", qPrintable(body));
+        return 1;
+    }
+    std::printf("%s\n", keys.publicKeyHex.constData());
+    return 0;
+}
+
+bool UpdaterDownload(const QString& address, const QString& path, const QByteArray& publicKey,
+                     qint32 version) {
+    DownloadRequest request;
+    request.address = address;
+    request.zipPath = path;
+    request.publicKeyHex = publicKey;
+    request.announcedVersion = version;
+    const std::atomic<bool> never = false;
+    const DownloadFailure failure = DownloadPackage(request, never);
+    if (failure != DownloadFailure::None) {
+        std::fprintf(stderr, "download failed: %s\n", DownloadFailureName(failure));
+    }
+    return failure == DownloadFailure::None;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool updater = argc == 4 && std::strcmp(argv[1], "--updater") == 0;
+    if (argc == 4 && std::strcmp(argv[1], "--sign") == 0) {
+        return Sign(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+    const bool updater = argc == 6 && std::strcmp(argv[1], "--updater") == 0;
     if (argc != 3 && !updater) {
-        std::fprintf(stderr, "usage: http_download_benchmark [--updater] ADDRESS FILE\n");
+        std::fprintf(stderr,
+                     "usage: http_download_benchmark ADDRESS FILE\n"
+                     "       http_download_benchmark --updater ADDRESS FILE PUBLIC_KEY_HEX VERSION\n"
+                     "       http_download_benchmark --sign BODY VERSION\n");
         return 2;
     }
-    const QString address = QString::fromLocal8Bit(argv[argc - 2]);
-    const QString path = QString::fromLocal8Bit(argv[argc - 1]);
+    const QString address = QString::fromLocal8Bit(argv[updater ? 2 : 1]);
+    const QString path = QString::fromLocal8Bit(argv[updater ? 3 : 2]);
 
     FirstWrite firstWrite(path);
-    const std::atomic<bool> never = false;
     const Clock::time_point start = Clock::now();
-    const bool done = updater ? DownloadPackage(address, path, {}, never) : launcherDownload(address, path);
+    const bool done = updater
+                          ? UpdaterDownload(address, path, QByteArray(argv[4]), QByteArray(argv[5]).toInt())
+                          : launcherDownload(address, path);
     const Clock::time_point end = Clock::now();
     const std::optional<Clock::time_point> written = firstWrite.stop();
 

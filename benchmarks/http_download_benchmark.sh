@@ -11,7 +11,8 @@
 #       their libraries and the body in the page cache
 #   -b  build folder (build/ of this checkout)
 #   -r  print every run's line as well
-#   -u  the updater's package download (1024-byte reads, progress) instead of HttpDownloadFile
+#   -u  the updater's package download (its signed manifest first, then the body in 1024-byte
+#       reads with progress) instead of HttpDownloadFile
 #
 # The simulator reads and copies a body before its first byte, which on a busy machine takes
 # longer than the transfer itself; so beside the whole download the summary has the transfer
@@ -37,12 +38,13 @@ build="$top/build"
 raw=0
 ours=launcher
 ours_flag=()
+ours_tail=()
 while getopts "n:b:ru" option; do
     case "$option" in
         n) runs="$OPTARG" ;;
         b) build="$(cd "$OPTARG" && pwd)" ;;
         r) raw=1 ;;
-        u) ours=updater; ours_flag=(--updater) ;;
+        u) ours=updater ;;
         *) sed -n '2,20p' "$0" >&2; exit 2 ;;
     esac
 done
@@ -80,6 +82,11 @@ body="$work/content/client/bench/body.bin"
 head -c "$bytes" /dev/urandom >"$body"
 # On the client host, one of the launcher's allowed domains.
 address="http://127.0.0.1:18401/bench/body.bin"
+if [[ "$ours" == updater ]]; then
+    # The updater takes only a body its manifest describes: signed here with a key of the run's.
+    ours_flag=(--updater)
+    ours_tail=("$("$program" --sign "$body" 1)" 1)
+fi
 
 "$simulator" --content "$work/content" >"$work/simulator.out" 2>&1 &
 simulator_pid=$!
@@ -95,7 +102,8 @@ run() {  # ours (launcher or updater) or curl, counted (1) or not (0)
     started=$EPOCHREALTIME
     # The last line of `times` in the subshell: its children's user and system time.
     if [[ "$1" == ours ]]; then
-        used="$({ "$program" "${ours_flag[@]}" "$address" "$out" >"$work/run.out" 2>"$work/run.err" || true; times; } | tail -1)"
+        used="$({ "$program" "${ours_flag[@]}" "$address" "$out" "${ours_tail[@]}" >"$work/run.out" \
+            2>"$work/run.err" || true; times; } | tail -1)"
     else
         used="$({ curl -s -o "$out" -w 'program=curl seconds=%{time_total} bytes=%{size_download} first_byte_seconds=%{time_starttransfer}' \
             "$address" >"$work/run.out" 2>"$work/run.err" || true; times; } | tail -1)"

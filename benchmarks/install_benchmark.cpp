@@ -2,10 +2,10 @@
 //
 //   install_benchmark --prepare DIR
 //       writes DIR/old/ (the installed program), DIR/new/ (the next version: 2,000 files, 100 MiB of
-//       random bytes in all, every one changed), DIR/package.zip with its signature beside it,
-//       DIR/public-key.hex, and DIR/package-unix.zip, the package with "/" in its entry names
+//       random bytes in all, every one changed), DIR/package.zip with its signed manifest beside
+//       it, DIR/public-key.hex, and DIR/package-unix.zip, the package with "/" in its entry names
 //   install_benchmark PROGRAM_FOLDER PACKAGE PUBLIC_KEY_FILE
-//       runs one Install of PACKAGE (signature at PACKAGE.sig) into a copy of DIR/old/ and prints
+//       runs one Install of PACKAGE (manifest at PACKAGE.manifest) into a copy of DIR/old/ and prints
 //       "program=install seconds=S processor_seconds=P ..." with the time of each phase; a failed
 //       install exits 1
 //
@@ -37,6 +37,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 2000;
+// What the package brings, and the install is told to expect.
+constexpr qint32 kVersion = 2;
 constexpr qint64 kTotalBytes = qint64(100) * 1024 * 1024;
 // Log-uniform sizes over this range average about 100 MiB / 2,000: many small files, a few large.
 constexpr double kSmallest = 256;
@@ -134,6 +136,7 @@ int Prepare(const QString& folder) {
     request.newFolder = folder + "/new";
     request.packagePath = folder + "/package.zip";
     request.privateKeyHex = keys.privateKeyHex;
+    request.version = kVersion;
     const PackageResult result = BuildPackage(request);
     QFile key(folder + "/public-key.hex");
     if (result.status != PackageStatus::Built || !key.open(QIODevice::WriteOnly) ||
@@ -165,8 +168,9 @@ int RunInstall(const QString& programFolder, const QString& package, const QStri
     reports.reserve(3 * kFiles + 100);
     InstallContext context;
     context.packagePath = package;
-    context.signaturePath = package + ".sig";
+    context.manifestPath = package + ".manifest";
     context.publicKeyHex = keyFile.readAll().trimmed();
+    context.announcedVersion = kVersion;
     context.programFolder = programFolder.endsWith('/') ? programFolder : programFolder + '/';
     context.commonFilesFolder = context.programFolder + "common/";
     context.system32Folder = context.programFolder + "system32/";
@@ -185,7 +189,7 @@ int RunInstall(const QString& programFolder, const QString& package, const QStri
         return 1;
     }
 
-    // Unpacking reports after each entry; then one report before each replacement and one at the end.
+    // Unpacking reports after each file; then one report before each is staged, and one at the end.
     const qsizetype replacing = qsizetype(reports.size()) - queue.size() - 1;
     if (replacing < 2) {
         std::fprintf(stderr, "unexpected progress: %zu reports for %lld files\n", reports.size(),
@@ -197,14 +201,14 @@ int RunInstall(const QString& programFolder, const QString& package, const QStri
     };
     const double user = ProcessorSeconds(after, true) - ProcessorSeconds(before, true);
     const double system = ProcessorSeconds(after, false) - ProcessorSeconds(before, false);
-    // The package's folder entries come first, so the first report follows the signature check at once.
+    // The first report comes once the first changed file is unpacked: after the manifest's and
+    // the package's check, the lists, and the digests of the installed files.
     std::printf(
         "program=install seconds=%.6f processor_seconds=%.3f user_seconds=%.3f system_seconds=%.3f "
-        "verify_seconds=%.6f unpack_seconds=%.6f compare_seconds=%.6f replace_seconds=%.6f "
-        "clean_seconds=%.6f files=%lld\n",
+        "verify_seconds=%.6f unpack_seconds=%.6f replace_seconds=%.6f clean_seconds=%.6f files=%lld\n",
         seconds(start, end), user + system, user, system, seconds(start, reports.front()),
-        seconds(reports.front(), reports[replacing - 1]), seconds(reports[replacing - 1], reports[replacing]),
-        seconds(reports[replacing], reports.back()), seconds(reports.back(), end), qlonglong(queue.size()));
+        seconds(reports.front(), reports[replacing]), seconds(reports[replacing], reports.back()),
+        seconds(reports.back(), end), qlonglong(queue.size()));
     return 0;
 }
 

@@ -13,9 +13,9 @@
 #   -b  build folder (build/ of this checkout)
 #   -r  print every run's line as well
 #
-# The work is not equal: Install also checks the package's Ed25519 signature, hashes each installed
-# file to find the changed ones, unpacks into a temporary folder and copies each file from there to
-# a temporary name, fsyncs it and the folder, and renames it into place. unzip's files are still in
+# The work is not equal: Install also checks the package's signed manifest and SHA-256, hashes each
+# installed file to find the changed ones, unpacks those into a temporary folder, stages each beside
+# its target, writes its journal, syncs, and renames each into place. unzip's files are still in
 # the page cache when it ends, so beside it the summary has the time of a `sync -f` after it. The
 # folders are made below ${TMPDIR:-/tmp}: that file system is the one measured.
 set -euo pipefail
@@ -141,11 +141,12 @@ END {
     printf "shell then sync -f: %.3f s (the sync %.3f s); install/that: %.2f\n",
            m("shell", "seconds") + m("shell", "sync_seconds"), m("shell", "sync_seconds"),
            m("install", "seconds") / (m("shell", "seconds") + m("shell", "sync_seconds"))
-    printf "install phases: verify %.3f, unpack %.3f, compare %.3f, replace %.3f, clean up %.3f s\n",
-           m("install", "verify_seconds"), m("install", "unpack_seconds"), m("install", "compare_seconds"),
+    printf "install phases: verify %.3f, unpack %.3f, replace %.3f, clean up %.3f s\n",
+           m("install", "verify_seconds"), m("install", "unpack_seconds"),
            m("install", "replace_seconds"), m("install", "clean_seconds")
-    printf "  (the signature; into the temporary folder; MD5 of the installed files; staging beside each\n"
-    printf "  target, one sync, the renames and a sync per folder; the temporary folder and the backups)\n"
+    printf "  (the manifest, SHA-256 and MD5 of the installed files; the changed files into the\n"
+    printf "  temporary folder; the journal, staging beside each target, one sync, the renames and a\n"
+    printf "  sync per folder; the temporary folder and the backups)\n"
     printf "seconds: the Install call, or unzip and md5sum as started from the shell; process s: the\n"
     printf "  whole program, start-up included; processor: user and system time of the call (install)\n"
     printf "  or of the whole processes (shell)\n"

@@ -3,6 +3,7 @@
 #include "FuzzCheck.h"
 #include "LeadingNumber.h"
 #include "UpdateCheck.h"
+#include "UpdaterArguments.h"
 #include "platform/cmdline.h"
 
 #include <QTemporaryDir>
@@ -19,15 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCheck(config.version.size() <= 31 && config.updateAddress.size() <= 511, "a value over its buffer");
     LeadingInt(config.version);
 
-    // Values that reach the updater whole come back from its command line as themselves and
-    // fit its buffers.
-    const QStringList values{config.updateAddress, config.version, QStringLiteral("Vektra"),
-                             QStringLiteral("vek")};
-    if (!config.updateAddress.isEmpty() && !config.version.isEmpty() && ReachesTheUpdaterWhole(values)) {
-        const QStringList arguments = splitCommandLine(values.join(u' '));
-        FuzzCheck(arguments == values, "values that reach the updater otherwise");
-        FuzzCheck(arguments[0].size() <= 511 && arguments[1].size() <= 63,
-                  "a value over the updater's buffer");
+    // Values handed over come back from the updater's command line as themselves, and the
+    // updater takes them.
+    const UpdaterArguments values{config.updateAddress, config.version, QStringLiteral("Vektra"),
+                                  QStringLiteral("vek")};
+    if (const std::optional<QString> line = UpdaterCommandLine(values)) {
+        const QStringList arguments = QStringList{QStringLiteral("Update")} + splitCommandLine(*line);
+        FuzzCheck(ParseUpdaterArguments(arguments) == values, "values that reach the updater otherwise");
+        FuzzCheck(line->size() <= 511, "a line over the launcher's buffer");
     }
     return 0;
 }

@@ -21,27 +21,22 @@ const QStringList kInstalled = {QStringLiteral("a.dll"), QStringLiteral("libOstr
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QTemporaryDir scratch;
     const QString program = scratch.filePath(QStringLiteral("program/"));
-    const QString temporary = program + QStringLiteral("updateTemp/");
     const QString outside = scratch.filePath(QStringLiteral("outside.dll"));
-    const QString list = scratch.filePath(QStringLiteral("updatelst.htm"));
-    FuzzCheck(
-        QDir().mkpath(temporary + QStringLiteral("sub")) && QDir().mkpath(program + QStringLiteral("sub")),
-        "the harness could not make its folders");
+    FuzzCheck(QDir().mkpath(program + QStringLiteral("sub")), "the harness could not make its folders");
     for (const QString& name : kInstalled) {
         FuzzWriteFile(program + name, "A1");
-        FuzzWriteFile(temporary + name, "new");
     }
     FuzzWriteFile(outside, "A1");
-    FuzzWriteFile(list, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 
     QStringList queue;
-    const bool valid = ParseUpdateList(list, program, temporary, queue);
+    const bool valid = ParseUpdateList(
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), program, queue);
     FuzzCheck(valid || queue.isEmpty(), "a refused list that queues files");
     const QString programPath = QDir::cleanPath(program);
     for (const QString& name : queue) {
         const QString path = QDir::cleanPath(program + QString(name).replace(u'\\', u'/'));
-        FuzzCheck(!name.isEmpty() && (path == programPath || path.startsWith(programPath + u'/')),
-                  "a queued name outside the program folder");
+        FuzzCheck(!name.isEmpty() && path.startsWith(programPath + u'/'),
+                  "a queued name outside the program folder, or the folder itself");
     }
     // The version library goes last, so the reported version changes only once all else is new.
     bool libraryQueued = false;

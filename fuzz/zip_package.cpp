@@ -1,9 +1,9 @@
-// The update package: its entries' names and attributes as stored, and the archive unpacked,
+// The update package: its entries' names and attributes as stored, and the archive read and unpacked,
 // either as the fuzz bytes themselves or as a zip minizip writes from entries they describe.
 // Whatever the archive holds, nothing may land outside the unpacking folder.
-#include "ExtractPackage.h"
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
+#include "PackageArchive.h"
 #include "ZipEntry.h"
 
 #include <QDir>
@@ -119,8 +119,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         package = input.rest();
     }
 
-    ExtractPackage(package, folder,
-                   [](int percent) { FuzzCheck(percent >= 0 && percent <= 50, "progress past half"); });
+    PackageArchive archive(package);
+    if (archive.open()) {
+        for (const QString& name : archive.files()) {
+            FuzzCheck(archive.contains(name) && !climbsOut(name),
+                      "a file name that climbs out of its folder");
+            archive.read(name, 1024);
+        }
+        const qsizetype files = archive.files().size();
+        archive.unpack(archive.files(), folder, [files](qsizetype unpacked) {
+            FuzzCheck(unpacked > 0 && unpacked <= files, "more unpacked than the package holds");
+        });
+    }
 
     QDirIterator it(scratch.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 #include <atomic>
@@ -46,6 +47,9 @@ public:
 
     // The answer's status code; 0 before a head arrived.
     int status() const;
+    // The value of the answer's header `name` (any letter case), blanks around it removed; the
+    // last one when it came more than once; empty when it did not come.
+    QByteArray header(QByteArrayView name) const;
     // The Content-Length the answer announced; nothing when it announced none.
     std::optional<quint64> contentLength() const;
     // Up to `size` bytes of the body, waiting for at least one: the number read, 0 at the

@@ -16,6 +16,9 @@ constexpr size_t kHighWater = 256 * 1024;
 constexpr long kReceiveBufferSize = 128 * 1024;
 constexpr std::chrono::milliseconds kLongestPoll{1000};
 constexpr std::chrono::milliseconds kCancelPoll{100};
+// Far more than any answer the launcher reads has; a server sending headers without end
+// costs no more than this.
+constexpr qsizetype kMostHeaderLines = 100;
 
 using Clock = std::chrono::steady_clock;
 
@@ -83,6 +86,8 @@ struct HttpRequest::Transfer {
 
     int status = 0;
     bool headDone = false;
+    // The final head's header lines, as they came.
+    QList<QByteArray> headerLines;
     std::optional<quint64> length;
 
     // Body bytes not yet read start at `offset`; reset once all were read, so reads never
@@ -132,9 +137,12 @@ struct HttpRequest::Transfer {
         }
         if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
             self->status = statusOf(data, length);
+            self->headerLines.clear();
         } else if ((length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n')) {
             // 1xx interim heads end in a blank line too; only a final status ends the head.
             self->headDone = self->status >= 200;
+        } else if (self->headerLines.size() < kMostHeaderLines) {
+            self->headerLines.append(QByteArray(data, qsizetype(length)).trimmed());
         }
         return length;
     }
@@ -310,6 +318,21 @@ bool HttpRequest::send(const QByteArray& host, quint16 port, const QByteArray& o
 
 int HttpRequest::status() const {
     return m_transfer->headDone ? m_transfer->status : 0;
+}
+
+QByteArray HttpRequest::header(QByteArrayView name) const {
+    QByteArray value;
+    if (!m_transfer->headDone) {
+        return value;
+    }
+    for (const QByteArray& line : std::as_const(m_transfer->headerLines)) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 &&
+            QByteArrayView(line).first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            value = line.mid(colon + 1).trimmed();
+        }
+    }
+    return value;
 }
 
 std::optional<quint64> HttpRequest::contentLength() const {

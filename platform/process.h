@@ -34,3 +34,7 @@ QString processImagePath(qint64 pid);
 // Every process whose image path is exactly `imagePath` (case matters; processes that cannot
 // be read are skipped). The calling process is included when it matches.
 QList<qint64> processesRunningImage(const QString& imagePath);
+
+// Runs `program` in place of this process, with `argv` (argv[0] first, null-terminated); the
+// pid stays. Returns only when it could not.
+void replaceProcess(const QString& program, char** argv);

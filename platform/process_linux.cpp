@@ -211,3 +211,7 @@ QList<qint64> processesRunningImage(const QString& imagePath) {
     }
     return pids;
 }
+
+void replaceProcess(const QString& program, char** argv) {
+    ::execv(QFile::encodeName(program).constData(), argv);
+}

@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "CBtnEx.h"
 #include "Install.h"
+#include "LeadingNumber.h"
 #include "PackageDownload.h"
 #include "SkinImage.h"
 #include "UpdateFailureBox.h"
@@ -47,18 +48,23 @@ CPrgsDlg::~CPrgsDlg() {
     if (m_downloadThread.joinable()) {
         m_downloadThread.join();
     }
-    // Nothing of the download outlives the updater, not even after a cancel: every run starts afresh.
-    RemovePackage();
+    // A package the player stopped, or the line broke off, is continued by the next run.
+    RemovePackage(true);
 }
 
 void CPrgsDlg::SetParams(const QString& url, const QString& version, const QString& displayName,
                          const QString& tag) {
     m_url = url;
+    m_version = version;
     const PackageLocation location = PreparePackagePath(tag, version);
     m_zipPath = location.zipPath;
     m_temporaryFolder = location.temporaryFolder;
     m_displayName = displayName;
     m_tag = tag;
+}
+
+void CPrgsDlg::SetVersionReader(std::function<std::optional<qint32>()> installedVersion) {
+    m_installedVersion = std::move(installedVersion);
 }
 
 bool CPrgsDlg::OnInitDialog() {
@@ -99,32 +105,49 @@ void CPrgsDlg::reject() {
     CDlgEx::reject();
 }
 
-void CPrgsDlg::OnFailed() {
-    RemovePackage();
-    ShowUpdateFailure(this);
+void CPrgsDlg::OnFailed(const QString& reason, quint64 neededBytes) {
+    m_failure = reason;
+    // A package cut short is continued by the next run, also when its manifest did not come.
+    RemovePackage(m_downloadFailure == DownloadFailure::Transfer ||
+                  m_downloadFailure == DownloadFailure::Manifest);
+    if (neededBytes > 0) {
+        ShowNotEnoughSpace(this, neededBytes);
+    } else {
+        ShowUpdateFailure(this);
+    }
     done(kFailed);
 }
 
-void CPrgsDlg::RemovePackage() const {
+void CPrgsDlg::RemovePackage(bool keepWhatCame) const {
     if (m_zipPath.isEmpty()) {
         return;
     }
+    QFile::remove(ManifestPathFor(m_zipPath));
+    // A private temporary folder is made anew for every run: what lies there is never continued.
+    if (keepWhatCame && m_temporaryFolder.isEmpty()) {
+        return;
+    }
     QFile::remove(m_zipPath);
-    QFile::remove(m_zipPath + QStringLiteral(".sig"));
+    QFile::remove(ResumeStatePathFor(m_zipPath));
     if (!m_temporaryFolder.isEmpty()) {
         QDir().rmdir(m_temporaryFolder);
     }
 }
 
 void CPrgsDlg::downloadThread() {
-    const bool downloaded = DownloadPackage(
-        m_url, m_zipPath,
-        [this](int position) {
-            QMetaObject::invokeMethod(
-                this, [this, position] { m_progress.SetPos(position); }, Qt::QueuedConnection);
-        },
-        m_cancelled);
-    m_downloaded = downloaded;
+    DownloadRequest request;
+    request.address = m_url;
+    request.zipPath = m_zipPath;
+    request.publicKeyHex = build_settings::updatePublicKey;
+    request.announcedVersion = LeadingInt(m_version);
+    request.installedVersion = m_installedVersion;
+    request.position = [this](int position) {
+        QMetaObject::invokeMethod(
+            this, [this, position] { m_progress.SetPos(position); }, Qt::QueuedConnection);
+    };
+    m_downloadFailure = DownloadPackage(request, m_cancelled);
+    qCInfo(lcInstall, "download ended: failure %s", DownloadFailureName(m_downloadFailure));
+    m_downloaded = m_downloadFailure == DownloadFailure::None;
 }
 
 void CPrgsDlg::installThread() {
@@ -135,14 +158,17 @@ void CPrgsDlg::installThread() {
         return;
     }
     if (!m_downloaded) {
+        const QString reason = QStringLiteral("download: ") + DownloadFailureName(m_downloadFailure);
         QMetaObject::invokeMethod(
-            this, [this] { OnFailed(); }, Qt::QueuedConnection);
+            this, [this, reason] { OnFailed(reason); }, Qt::QueuedConnection);
         return;
     }
     InstallContext context;
     context.packagePath = m_zipPath;
-    context.signaturePath = m_zipPath + QStringLiteral(".sig");
+    context.manifestPath = ManifestPathFor(m_zipPath);
     context.publicKeyHex = build_settings::updatePublicKey;
+    context.announcedVersion = LeadingInt(m_version);
+    context.installedVersion = m_installedVersion;
     context.programFolder = folders::programFile().section(u'/', 0, -2) + u'/';
     context.commonFilesFolder = folders::localAppData() + QStringLiteral("/Vantor/Common Files/");
     context.system32Folder = folders::localAppData() + QStringLiteral("/Vantor/System32/");
@@ -150,20 +176,19 @@ void CPrgsDlg::installThread() {
         QMetaObject::invokeMethod(
             this, [this, position] { OnInstallProgress(position, kInstallPhase); }, Qt::QueuedConnection);
     };
-    const InstallFailure failure = InstallPackage(context, m_updateList);
-    qCInfo(lcInstall, "install ended: failure %s", InstallFailureName(failure));
-    const bool installed = failure == InstallFailure::None;
+    const InstallOutcome outcome = InstallPackage(context, m_updateList);
+    qCInfo(lcInstall, "install ended: failure %s", InstallFailureName(outcome.failure));
     RemovePackage();
     m_phase = kFinished;
     QMetaObject::invokeMethod(
         this,
-        [this, installed] {
-            if (installed) {
+        [this, outcome] {
+            if (outcome.failure == InstallFailure::None) {
                 done(IDOK);
                 return;
             }
             SetTitle(m_displayName + QStringLiteral(", 文件替换失败！"));
-            OnFailed();
+            OnFailed(QStringLiteral("install: ") + InstallFailureName(outcome.failure), outcome.neededBytes);
         },
         Qt::QueuedConnection);
 }

@@ -24,6 +24,13 @@ void ShowUpdateFailure(QWidget* owner) {
     showBox(owner, QStringLiteral("微端版本更新失败，将启动当前版本！"));
 }
 
+void ShowNotEnoughSpace(QWidget* owner, quint64 neededBytes) {
+    constexpr quint64 kMegabyte = 1024 * 1024;
+    const quint64 megabytes = (neededBytes + kMegabyte - 1) / kMegabyte;
+    showBox(owner,
+            QStringLiteral("磁盘空间不足，微端版本更新需要%1MB可用空间，将启动当前版本！").arg(megabytes));
+}
+
 void ShowUpdateThroughPackageManager(QWidget* owner) {
     showBox(owner,
             QStringLiteral("Vektra所在的文件夹不可写入，无法自动更新。请通过软件包管理器更新Vektra。"));

@@ -14,6 +14,12 @@ const CrashReportIdentity kCrashIdentity{"client", "Vektra", "vek", ProductVersi
 const QString kNoNetworkText = QStringLiteral("当前网络不可用，请检查网络连接是否正常！");
 const QString kCaption = QStringLiteral("Vektra");
 
+// The roles a player or an installer starts; the others are started by a running launcher,
+// which has recovered already.
+bool RecoversInstalls(StartMode mode) {
+    return mode != SM_BROWSER_CHILD && !ShowsPages(mode);
+}
+
 // A hand-over this build does not have is skipped, and said so; the roles that cannot do
 // without one end there.
 template <class Function>
@@ -30,6 +36,15 @@ COraven3App::COraven3App(QStringList arguments, StartupServices services)
     : m_arguments(std::move(arguments)), m_services(std::move(services)) {}
 
 bool COraven3App::InitInstance() {
+    // Before anything else: a launcher that runs beside a half-replaced version would start
+    // its other processes from files of both.
+    if (RecoversInstalls(ParseStartMode(m_arguments)) && m_services.recoverInterruptedInstall &&
+        m_services.recoverInterruptedInstall()) {
+        qCInfo(lcStartup, "an interrupted install was finished or undone: starting afresh");
+        if (m_services.restartProgram) {
+            m_services.restartProgram();
+        }
+    }
     if (m_services.installCrashHandlers) {
         m_services.installCrashHandlers(kCrashIdentity);
     } else {
@@ -145,7 +160,8 @@ void COraven3App::sendStatistic(StartupStatistic statistic) {
     }
 }
 
-// True when the updater took over (or should have and could not): the process then ends.
+// True when the updater took over: the process then ends. An updater that could not be
+// started leaves the player the installed version rather than nothing.
 bool COraven3App::updateTakesOver(StartMode mode, const FeedResults& feeds) {
     // Only the main-window roles of a shortcut, a plain start or a protocol address update;
     // an unrecognised argument opens the main window without.
@@ -153,9 +169,10 @@ bool COraven3App::updateTakesOver(StartMode mode, const FeedResults& feeds) {
         !wired(m_services.checkForUpdate, "the update check") || !m_services.checkForUpdate(*this)) {
         return false;
     }
-    if (wired(m_services.startUpdater, "the updater hand-over") && m_services.startUpdater(*this)) {
-        sendStatistic(StartupStatistic::Update);
+    if (!wired(m_services.startUpdater, "the updater hand-over") || !m_services.startUpdater(*this)) {
+        return false;
     }
+    sendStatistic(StartupStatistic::Update);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/nofollow.h"
 
 #include <QFile>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -36,7 +37,8 @@ QList<QByteArray> requestHeaderLines() {
 // Connects and sends; no request when that failed, `result` then saying why. `deadline` holds
 // for the whole request, reading included.
 std::unique_ptr<HttpRequest> sendRequest(QStringView address, std::chrono::milliseconds deadline,
-                                         const std::atomic<bool>* cancel, HttpResult& result) {
+                                         const std::atomic<bool>* cancel, HttpResult& result,
+                                         const QList<QByteArray>& extraHeaderLines = {}) {
     const std::optional<HttpTarget> target = SplitHttpAddress(address);
     if (!target) {
         result = failed(HttpOutcome::AddressRefused);
@@ -47,7 +49,7 @@ std::unique_ptr<HttpRequest> sendRequest(QStringView address, std::chrono::milli
     auto request = std::make_unique<HttpRequest>(timeouts);
     request->setCancelFlag(cancel);
     if (!request->send(target->host.toUtf8(), target->port, target->object.toUtf8(), kAgent,
-                       requestHeaderLines())) {
+                       requestHeaderLines() + extraHeaderLines)) {
         result = failed(HttpOutcome::SendFailed, request->error());
         return nullptr;
     }
@@ -89,6 +91,34 @@ HttpResult downloadTo(QStringView address, const QString& path, const HttpLimits
     return {};
 }
 
+// The answer's head as the request procedure reads it: a status other than 404 and an
+// announced length within the limits.
+HttpOpenedBody checkedBody(std::unique_ptr<HttpRequest> request, const HttpLimits& limits) {
+    HttpOpenedBody opened;
+    // Every status but 404 is read, server errors and redirects included: the publisher's
+    // error pages carry the same formats.
+    const std::optional<quint64> length = request->contentLength();
+    if (request->status() <= 0) {
+        opened.result = failed(HttpOutcome::NoStatus);
+    } else if (request->status() == 404) {
+        opened.result = failed(HttpOutcome::NotFound);
+    } else if (!length || *length > kMaxHttpLength) {
+        // The length is a 32-bit number on the wire's terms, so a larger one is as good as none.
+        opened.result = failed(HttpOutcome::NoContentLength);
+    } else if (*length > limits.maxBytes) {
+        // Refused on the announcement alone; the transfer stops at the announced length, so a
+        // body that passes here cannot grow past the cap either.
+        opened.result = failed(HttpOutcome::TooLarge);
+    } else {
+        opened.body = HttpBody{std::move(request), *length};
+    }
+    return opened;
+}
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 }  // namespace
 
 const char* HttpOutcomeName(HttpOutcome outcome) {
@@ -113,6 +143,8 @@ const char* HttpOutcomeName(HttpOutcome outcome) {
             return "too large";
         case HttpOutcome::FileNotWritable:
             return "file not writable";
+        case HttpOutcome::RedirectRefused:
+            return "redirect refused";
     }
     return "unknown";
 }
@@ -123,24 +155,37 @@ HttpOpenedBody OpenHttpBody(QStringView address, const std::atomic<bool>* cancel
     if (!request) {
         return opened;
     }
-    // Every status but 404 is read, server errors and redirects included: the publisher's
-    // error pages carry the same formats.
-    const std::optional<quint64> length = request->contentLength();
-    if (request->status() <= 0) {
-        opened.result = failed(HttpOutcome::NoStatus);
-    } else if (request->status() == 404) {
-        opened.result = failed(HttpOutcome::NotFound);
-    } else if (!length || *length > kMaxHttpLength) {
-        // The length is a 32-bit number on the wire's terms, so a larger one is as good as none.
-        opened.result = failed(HttpOutcome::NoContentLength);
-    } else if (*length > limits.maxBytes) {
-        // Refused on the announcement alone; the transfer stops at the announced length, so a
-        // body that passes here cannot grow past the cap either.
-        opened.result = failed(HttpOutcome::TooLarge);
-    } else {
-        opened.body = HttpBody{std::move(request), *length};
+    return checkedBody(std::move(request), limits);
+}
+
+HttpFollowedBody OpenHttpBodyFollowingRedirects(QStringView address,
+                                                const QList<QByteArray>& extraHeaderLines,
+                                                const std::atomic<bool>* cancel, const HttpLimits& limits,
+                                                int redirects) {
+    HttpFollowedBody followed{{}, address.toString()};
+    for (int hop = 0;; ++hop) {
+        if (!IsOnAllowedDomain(followed.address)) {
+            followed.opened.result =
+                failed(hop == 0 ? HttpOutcome::AddressRefused : HttpOutcome::RedirectRefused);
+            return followed;
+        }
+        std::unique_ptr<HttpRequest> request =
+            sendRequest(followed.address, limits.deadline, cancel, followed.opened.result, extraHeaderLines);
+        if (!request) {
+            return followed;
+        }
+        const QByteArray location = request->header("Location");
+        if (!isRedirect(request->status()) || location.isEmpty()) {
+            followed.opened = checkedBody(std::move(request), limits);
+            return followed;
+        }
+        const QUrl next = QUrl(followed.address).resolved(QUrl::fromEncoded(location));
+        if (hop == redirects || next.scheme() != u"http") {
+            followed.opened.result = failed(HttpOutcome::RedirectRefused);
+            return followed;
+        }
+        followed.address = next.toString(QUrl::FullyEncoded);
     }
-    return opened;
 }
 
 std::optional<quint64> WriteHttpBody(HttpRequest& request, QFileDevice& file, qint64 chunkBytes,

@@ -29,6 +29,7 @@ enum class HttpOutcome {
     ShortBody,        // fewer bytes than announced
     TooLarge,         // more than the operation's buffer or cap holds
     FileNotWritable,
+    RedirectRefused,  // a redirect off the publisher's domains, not to http://, or one too many
 };
 
 // The outcome's name, for logs: "done", "address refused"...
@@ -96,6 +97,19 @@ struct HttpOpenedBody {
 };
 HttpOpenedBody OpenHttpBody(QStringView address, const std::atomic<bool>* cancel = nullptr,
                             const HttpLimits& limits = kLargeBodyLimits);
+// The same for the updater's download, which a publisher may serve from elsewhere: the
+// `extraHeaderLines` ("Name: value") go after the usual ones, and a redirect (301, 302, 303,
+// 307 or 308 with a Location) is followed as the system's HTTP stack follows one, up to
+// `redirects` times, as long as each target is an http:// address on the publisher's domains.
+// `address` is then the one that answered.
+struct HttpFollowedBody {
+    HttpOpenedBody opened;
+    QString address;
+};
+HttpFollowedBody OpenHttpBodyFollowingRedirects(QStringView address,
+                                                const QList<QByteArray>& extraHeaderLines,
+                                                const std::atomic<bool>* cancel, const HttpLimits& limits,
+                                                int redirects);
 // Writes an opened body to `path`, truncating it, in chunks of `chunkBytes` each written at
 // once; `received` hears the running total after each chunk. A symbolic link at `path` is not
 // followed but fails the write, as does anything else that is no plain file. The bytes received

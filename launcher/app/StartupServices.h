@@ -26,6 +26,11 @@ enum class StartupStatistic { Install, Uninstall, Update, Portal, Active };
 // hand-over nobody wired is skipped, except that a page role without its browser, login
 // window or frame ends there (see COraven3App::InitInstance).
 struct StartupServices {
+    // Finishes or undoes an install cut short in the program folder, while no updater runs;
+    // true when files changed, and the process then starts afresh with restartProgram, which
+    // does not return when it succeeds.
+    std::function<bool()> recoverInterruptedInstall;
+    std::function<void()> restartProgram;
     // Crash reporting for the whole process; start-up goes on without it.
     std::function<void(const CrashReportIdentity&)> installCrashHandlers;
     // The window system's application object; every program wires this one.

@@ -1,14 +1,17 @@
 #include "UpdateCheck.h"
 
 #include "COraven3App.h"
+#include "FileOperations.h"
 #include "HttpFetch.h"
+#include "InstallJournal.h"
 #include "LeadingNumber.h"
 #include "Paths.h"
 #include "Version.h"
 #include "endpoints.h"
 #include "platform/DialogResult.h"
-#include "platform/cmdline.h"
+#include "platform/InstanceGuard.h"
 #include "platform/codepage.h"
+#include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "settings.h"
@@ -25,22 +28,28 @@ namespace {
 
 constexpr int kRemoteVersionChars = 32;
 constexpr int kUpdateAddressChars = 512;
-constexpr qsizetype kMaxCommandLineChars = 511;
 
 const QString kGameName = QStringLiteral("Vektra");
 const QString kGameTag = QStringLiteral("vek");
 
-QStringList UpdaterValues(const COraven3App& app) {
-    return {app.m_updateAddress, app.m_remoteVersion, kGameName, kGameTag};
+// As the updater names it: the record is the two programs' meeting place.
+QString ProgramFolder() {
+    return folders::programFile().section(u'/', 0, -2) + u'/';
+}
+
+void RememberFailure(const COraven3App& app, const QString& reason) {
+    LauncherUpdateRecord().RememberFailure({app.m_remoteVersion, app.m_updateAddress}, reason,
+                                           QDateTime::currentDateTimeUtc());
 }
 
 }  // namespace
 
-bool ReachesTheUpdaterWhole(const QStringList& values) {
-    // A missing address is the one short line the updater is meant to get: it ends at once.
-    QStringList expected = values;
-    expected.removeAll(QString());
-    return splitCommandLine(values.join(u' ')) == expected;
+UpdaterArguments UpdaterValues(const COraven3App& app) {
+    return {app.m_updateAddress, app.m_remoteVersion, kGameName, kGameTag};
+}
+
+UpdateRecord LauncherUpdateRecord() {
+    return UpdateRecord(UpdateRecord::DefaultFilePath(), kGameTag, ProgramFolder());
 }
 
 RemoteConfig ReadRemoteConfig(const QString& path) {
@@ -85,43 +94,64 @@ bool FetchRemoteConfig(COraven3App& app, QByteArray& version) {
 }
 
 bool CheckForUpdate(COraven3App& app) {
+    return CheckForUpdate(app, LauncherUpdateRecord(), QDateTime::currentDateTimeUtc());
+}
+
+bool CheckForUpdate(COraven3App& app, const UpdateRecord& record, const QDateTime& now) {
     QByteArray version;
     if (!FetchRemoteConfig(app, version) || version.isEmpty()) {
-        return false;
-    }
-    if (!ReachesTheUpdaterWhole(UpdaterValues(app))) {
-        qCInfo(lcUpdate) << "remote configuration refused: its values would not reach the updater whole:"
-                         << app.m_remoteVersion << app.m_updateAddress;
         return false;
     }
     // Read as far as it is a number: "3.0.1.4" counts as 3.
     const qint32 remote = LeadingInt(QString::fromLatin1(version));
     qCInfo(lcUpdate, "remote version %d, installed %d", remote, Version::getVersion());
-    return Version::getVersion() < remote;
+    if (Version::getVersion() >= remote) {
+        return false;
+    }
+    if (!UpdaterCommandLine(UpdaterValues(app))) {
+        qCInfo(lcUpdate) << "remote configuration refused: the updater would not take its values:"
+                         << app.m_remoteVersion << app.m_updateAddress;
+        return false;
+    }
+    if (const std::optional<RememberedFailure> failed =
+            record.HoldsBack({app.m_remoteVersion, app.m_updateAddress}, now)) {
+        qCInfo(lcUpdate)
+            << "the update to" << app.m_remoteVersion << "failed at" << failed->at.toString(Qt::ISODate)
+            << "(" << failed->reason << "): the installed version is started until"
+            << failed->at.addSecs(std::chrono::seconds(kFailedUpdateHoldBack).count()).toString(Qt::ISODate);
+        return false;
+    }
+    // That updater ends this launcher itself and starts the version it installs.
+    if (InstanceGuard(QStringLiteral("SingleVantor") + kGameTag).state() ==
+        InstanceGuard::State::HeldElsewhere) {
+        qCInfo(lcUpdate, "an updater for the game is running already: the installed version is started");
+        return false;
+    }
+    return true;
 }
 
 bool StartUpdater(COraven3App& app, const UpdaterFailureUi& ui) {
     QString program;
     GetProgramFilePath(program, settings::kUpdaterProgram);
-    // No program name in front: the address is the first value the updater reads, and a
-    // missing one leaves it three values, which it refuses.
-    const QString commandLine = UpdaterValues(app).join(u' ');
+    // No program name in front: the address is the first value the updater reads.
+    const std::optional<QString> commandLine = UpdaterCommandLine(UpdaterValues(app));
     StartedProcess updater;
     if (program.isEmpty()) {
         updater.errorCode = ENOENT;
-    } else if (commandLine.size() > kMaxCommandLineChars) {
-        // Cut, the line would hand the updater another address or version than published.
+    } else if (!commandLine) {
+        // Cut or split, the line would hand the updater other values than published.
         updater.errorCode = E2BIG;
     } else {
         // At normal priority, not idle: the launcher the updater starts when done, and every
         // page process of it, would inherit anything lower, and no process can raise it again.
-        updater = startDetachedProcess(program, commandLine, ProcessPriority::Normal);
+        updater = startDetachedProcess(program, *commandLine, ProcessPriority::Normal);
     }
     if (updater.ok()) {
-        qCInfo(lcUpdate) << "updater started:" << commandLine;
+        qCInfo(lcUpdate) << "updater started:" << *commandLine;
         return true;
     }
     qCInfo(lcUpdate, "updater not started: error %d", updater.errorCode);
+    RememberFailure(app, QStringLiteral("updater not started: error %1").arg(updater.errorCode));
     const QString text = QStringLiteral("更新程序启动失败[%1]").arg(updater.errorCode);
     if (ui.showMessageBox &&
         ui.showMessageBox(text, QStringLiteral("Vektra"), MB_YESNO, QStringLiteral("确定"),
@@ -130,4 +160,17 @@ bool StartUpdater(COraven3App& app, const UpdaterFailureUi& ui) {
         ui.openInDefaultBrowser(endpoints::updateHelpPage());
     }
     return false;
+}
+
+bool RecoverInterruptedUpdate() {
+    const InstanceGuard guard(QStringLiteral("SingleVantor") + kGameTag);
+    if (guard.state() == InstanceGuard::State::HeldElsewhere) {
+        return false;
+    }
+    FileOperations operations({});
+    const Recovery recovery = RecoverInterruptedInstall(ProgramFolder(), operations);
+    if (recovery != Recovery::Nothing) {
+        qCInfo(lcUpdate, "interrupted install: %s", RecoveryName(recovery));
+    }
+    return recovery == Recovery::RolledBack || recovery == Recovery::Completed;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "HttpFetch.h"
+#include "UpdateRecord.h"
+#include "UpdaterArguments.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -37,14 +40,19 @@ RemoteConfigFetch FetchRemoteConfigFile();
 bool FetchRemoteConfig(COraven3App& app, QByteArray& version);
 inline constexpr qsizetype kRemoteVersionBytes = 64;
 
-// True when the publisher names a version above the installed one, in a configuration whose
-// values reach the updater whole.
+// True when the publisher names a version above the installed one and the updater can take
+// it over now: its values are ones the updater takes (the launcher would otherwise end for an
+// updater that refuses them), the same announcement has not failed here lately (the player
+// would otherwise go round that failure at every start), and no updater for the game runs.
 bool CheckForUpdate(COraven3App& app);
+// The same, with the player's update record and the time it is read at.
+bool CheckForUpdate(COraven3App& app, const UpdateRecord& record, const QDateTime& now);
 
-// The updater gets its values as one line that is split again at blanks and quotes. True when
-// each comes back as itself: a blank or a quote in one arrives as other or more values, which the
-// updater refuses only after the launcher has ended, leaving the player with nothing running.
-bool ReachesTheUpdaterWhole(const QStringList& values);
+// The four values handed to the updater: the update address, the remote version, the game's
+// display name and tag.
+UpdaterArguments UpdaterValues(const COraven3App& app);
+// The player's record of failed updates for this program folder.
+UpdateRecord LauncherUpdateRecord();
 
 // How a failed start of the updater is put to the player.
 struct UpdaterFailureUi {
@@ -56,5 +64,11 @@ struct UpdaterFailureUi {
 };
 
 // Starts the updater with the package address, the remote version, the game's name and tag,
-// and does not wait for it. On failure tells the player, offering the help page.
+// and does not wait for it. On failure tells the player, offering the help page, and keeps
+// the failure in the player's update record, so that the next start goes on without asking.
 bool StartUpdater(COraven3App& app, const UpdaterFailureUi& ui);
+
+// Finishes or undoes an install an updater was cut short in, in this program folder, unless an
+// updater for the game runs (it does the same first). True when files changed: the process
+// then runs files of another version than it started from.
+bool RecoverInterruptedUpdate();

@@ -18,7 +18,9 @@
 #include "Version.h"
 #include "endpoints.h"
 #include "launcher/messages/MessageTable.h"
+#include "platform/folders.h"
 #include "platform/netcheck.h"
+#include "platform/process.h"
 #include "platform/shell.h"
 #include "platform/x11/GuiWithoutOpenGl.h"
 #include "platform/x11/WindowMessages.h"
@@ -93,6 +95,12 @@ LauncherProgram::~LauncherProgram() = default;
 
 StartupServices LauncherProgram::startupServices() {
     StartupServices services;
+    services.recoverInterruptedInstall = [this] {
+        // Named before the recovery may replace the program's own file.
+        m_program = folders::programFile();
+        return RecoverInterruptedUpdate();
+    };
+    services.restartProgram = [this] { replaceProcess(m_program, m_argv); };
     services.installCrashHandlers = installCrashHandlers;
     services.startUserInterface = [this] {
         // Only the roles that show pages run the browser engine, which draws with OpenGL contexts
@@ -119,7 +127,7 @@ StartupServices LauncherProgram::startupServices() {
     };
     services.fetchButtonFeed = FetchButtonFeed;
     services.fetchTipsFeed = FetchTipsFeed;
-    services.checkForUpdate = CheckForUpdate;
+    services.checkForUpdate = [](COraven3App& app) { return CheckForUpdate(app); };
     services.startUpdater = startUpdater;
     services.sendStatistic = sendStatistic;
     services.runBrowserSubProcess = [this] {

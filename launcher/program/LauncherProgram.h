@@ -32,6 +32,8 @@ private:
     int& m_argc;
     char** m_argv;
     QStringList m_arguments;
+    // The program's file, as it was named when start-up began.
+    QString m_program;
     CefMainArgs m_mainArgs;
     std::unique_ptr<QApplication> m_application;
     // Start-up's own reference to the browser application object, for the whole start-up.

@@ -67,6 +67,9 @@ protected:
         }
         copyTree(programFolder(), m_home.filePath("next"));
         ASSERT_TRUE(QFile::remove(m_home.filePath("next/vek")));
+        ASSERT_TRUE(QFile::remove(m_home.filePath("next/libOstrel.so")));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(VEK_NEXT_VERSION_LIBRARY), m_home.filePath("next/libOstrel.so")));
         ASSERT_TRUE(WriteScript(m_home.filePath("next/vek"),
                                 "echo \"next $#\" > '" + QFile::encodeName(startRecord()) + "'\n"));
         // A file in a folder the program folder does not have yet.
@@ -75,12 +78,13 @@ protected:
 
         // The simulator's own content, with the package beside the remote configuration.
         copyTree(QStringLiteral(VEK_TEST_DATA_DIR "/../../tools/publisher-sim/content"), content());
+        const qint32 next = Version::getVersion() + 1;
         const PackageResult built =
             BuildPackage({programFolder(), m_home.filePath("next"), content() + "/client/update/vek-next.zip",
-                          readFile(QStringLiteral(VEK_DEMO_SIGNING_KEY)).trimmed(), false, 936});
+                          readFile(QStringLiteral(VEK_DEMO_SIGNING_KEY)).trimmed(), false, 936, next});
         ASSERT_EQ(built.status, PackageStatus::Built) << built.reason.toStdString();
         ASSERT_TRUE(m_simulator.start(content()));
-        const QString newer = QString::number(Version::getVersion() + 1);
+        const QString newer = QString::number(next);
         m_simulator.setBehaviour(u"client"_s, u"/update/Configvek.htm"_s, u"body"_s,
                                  "[VerKey]\r\nvekVer=" + newer + "\r\nUpdAddr=" + kPackageAddress + "\r\n");
         GetParam().prepare(m_home);

@@ -10,6 +10,7 @@
 #include "Journey.h"
 #include "PackageDownload.h"
 #include "Paths.h"
+#include "Signing.h"
 #include "SimulatorProcess.h"
 #include "Statistics.h"
 #include "TempHome.h"
@@ -48,14 +49,13 @@ const QString kStatisticPath = u"/active.htm"_s;
 const QString kNoticePath = u"/notice/vek.txt"_s;
 const QString kPicturePath = u"/notice/picture.png"_s;
 const QString kPackagePath = u"/update/p.zip"_s;
-// The package whose signature misbehaves.
+// The package whose manifest misbehaves.
 const QString kSignedPackagePath = u"/update/q.zip"_s;
 const QString kButtonImagePath = u"/images/feed-button.png"_s;
 const QString kTipsImagePath = u"/images/feed-tips.png"_s;
 // ASCII: the simulator's rules carry their bodies as JSON text.
 const QByteArray kImage = "GIF89a" + QByteArray(3000, 'i');
 const QByteArray kPackage = "PK\x03\x04" + QByteArray(20000, 'p');
-const QByteArray kSignature(64, 's');
 const QString kNotice = u"notice text"_s;
 // How much longer than its bounded wait a request may take to give up, and how long a request
 // whose answer ends or fails on its own terms may take at all.
@@ -80,7 +80,6 @@ struct Answers {
     QString scheme = u"http"_s;
     QByteArray image = kImage;
     QByteArray package = kPackage;
-    QByteArray signature = kSignature;
 };
 
 // One request as the program makes it: the simulator path it asks for, the role serving it,
@@ -98,6 +97,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_simulator.start());
         ASSERT_TRUE(QDir().mkpath(m_downloads));
+        m_home.writeFile("published.zip", kPackage);
+        m_manifest = SignedManifestOf(m_home.filePath("published.zip"), Version::getVersion() + 1,
+                                      readAll(QStringLiteral(VEK_DEMO_SIGNING_KEY)).trimmed());
+        ASSERT_FALSE(m_manifest.isEmpty());
     }
 
     // The publisher's answers when nothing misbehaves: the bytes every request expects.
@@ -120,7 +123,7 @@ protected:
         serve("client", kPicturePath, QString::fromLatin1(kImage));
         for (const QString& path : {kPackagePath, kSignedPackagePath}) {
             serve("client", path, QString::fromLatin1(kPackage));
-            serve("client", path + ".sig", QString::fromLatin1(kSignature));
+            serve("client", path + ".manifest", QString::fromLatin1(manifest()));
         }
         // A stored image would be used without asking again.
         QDir(imageCache()).removeRecursively();
@@ -138,6 +141,10 @@ protected:
     }
 
     QString imageCache() const { return m_home.filePath(".cache/Vantor/FeedImages/"); }
+
+    // The package's manifest, signed with the demo key the build trusts, bringing the version
+    // the configuration announces.
+    QByteArray manifest() const { return m_manifest; }
 
     // A feed's image, fetched the way start-up fetches it: only a whole one is kept, in the
     // cache, and nothing stays in the temporary folder.
@@ -165,27 +172,35 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // A package and its signature, fetched the way the updater fetches them: a package that did
-    // not arrive whole leaves neither file, a signature that did not leaves none.
-    Outcome package(const QString& address, const QString& zip, const QByteArray& whole,
-                    const QByteArray& wholeSignature) const {
+    // A package and its manifest, fetched the way the updater fetches them: a package that did
+    // not arrive whole is no package, and what stays of it is the start of the package, kept
+    // with what the next try needs to continue it; a manifest is written only whole.
+    Outcome package(const QString& address, const QString& zip) const {
         std::atomic<bool> cancel{false};
+        DownloadRequest request;
+        request.address = address;
+        request.zipPath = zip;
+        request.publicKeyHex = build_settings::updatePublicKey;
+        request.announcedVersion = Version::getVersion() + 1;
         Outcome outcome;
-        outcome.taken = DownloadPackage(address, zip, {}, cancel);
-        if (outcome.taken ? readAll(zip) != whole : QFile::exists(zip) || QFile::exists(zip + ".sig")) {
+        outcome.taken = DownloadPackage(request, cancel) == DownloadFailure::None;
+        const QByteArray kept = readAll(zip);
+        if (outcome.taken ? kept != kPackage
+                          : QFile::exists(zip) &&
+                                (!kPackage.startsWith(kept) || !QFile::exists(ResumeStatePathFor(zip)))) {
             outcome.halfWritten << zip;
         }
-        outcome.taken = outcome.taken && QFile::exists(zip + ".sig");
-        if (QFile::exists(zip + ".sig") && readAll(zip + ".sig") != wholeSignature) {
-            outcome.halfWritten << zip + ".sig";
+        if (QFile::exists(ManifestPathFor(zip)) && readAll(ManifestPathFor(zip)) != manifest()) {
+            outcome.halfWritten << ManifestPathFor(zip);
         }
-        QFile::remove(zip);
-        QFile::remove(zip + ".sig");
+        for (const QString& file : {zip, ManifestPathFor(zip), ResumeStatePathFor(zip)}) {
+            QFile::remove(file);
+        }
         return outcome;
     }
 
     // The requests whose answers misbehave together; the images, the notice picture, the
-    // package and its signature come second, once the feeds and the configuration that name
+    // package and its manifest come second, once the feeds and the configuration that name
     // them answer whole.
     std::vector<Request> firstRequests() {
         return {
@@ -252,12 +267,12 @@ protected:
             {"package", "client", kPackagePath, 30s,
              [this](const Answers& answers) {
                  return package(withHost(answers.scheme, build_settings::clientHost, kPackagePath),
-                                m_downloads + "/p.zip", answers.package, kSignature);
+                                m_downloads + "/p.zip");
              }},
-            {"signature", "client", kSignedPackagePath + ".sig", 30s,
+            {"manifest", "client", kSignedPackagePath + ".manifest", 30s,
              [this](const Answers& answers) {
                  return package(withHost(answers.scheme, build_settings::clientHost, kSignedPackagePath),
-                                m_downloads + "/q.zip", kPackage, answers.signature);
+                                m_downloads + "/q.zip");
              }},
         };
     }
@@ -265,6 +280,7 @@ protected:
     TempHome m_home;
     SimulatorProcess m_simulator;
     QString m_downloads = m_home.filePath("downloads");
+    QByteArray m_manifest;
     QMap<QString, QString> m_bodies;
 };
 
@@ -280,7 +296,7 @@ struct Misbehaviour {
 
 const QSet<QString> kEveryRequest = {"configuration", "button feed",  "tips feed",  "statistics",
                                      "notice",        "button image", "tips image", "notice picture",
-                                     "package",       "signature"};
+                                     "package",       "manifest"};
 // The statistics request only sends: any answer head will do.
 const QSet<QString> kHeadOnly = {"statistics"};
 
@@ -288,8 +304,9 @@ TEST_F(HostilePublisher, EveryRequestEndsInTimeTakingOnlyWholeAnswersAndLeavesNo
     const Misbehaviour rows[] = {
         {"normal", kEveryRequest},
         {"404", kHeadOnly},
-        // Only a 404 is a failed status: a server error's body is read as any other.
-        {"500", kEveryRequest},
+        // Only a 404 is a failed status: a server error's body is read as any other, but by the
+        // updater, which takes its manifest and its package only from a 200.
+        {"500", kEveryRequest - QSet<QString>{"package", "manifest"}},
         {"no-length", kHeadOnly},
         {"chunked", kHeadOnly},
         {"short", kHeadOnly},
@@ -298,12 +315,12 @@ TEST_F(HostilePublisher, EveryRequestEndsInTimeTakingOnlyWholeAnswersAndLeavesNo
         {"huge", kHeadOnly},
         {"past-32-bits", kHeadOnly},
         {"stall-in-body", kHeadOnly, true},
-        // A redirect is not followed: its empty body is the answer, whole. Files take it as it
-        // is (the signature check then refuses the package); texts find nothing in it.
+        // A redirect is not followed by the launcher: its empty body is the answer, whole. Files
+        // take it as it is; texts find nothing in it. The updater follows a few, then gives up.
         {"redirect-loop",
-         {"statistics", "button image", "tips image", "notice picture", "package", "signature"},
+         {"statistics", "button image", "tips image", "notice picture"},
          false,
-         {u"http"_s, {}, {}, {}}},
+         {u"http"_s, {}, {}}},
         {"reset", {}},
         {"garbage", {}},
         // The program speaks only http: the publisher's https addresses are refused without a
@@ -311,7 +328,7 @@ TEST_F(HostilePublisher, EveryRequestEndsInTimeTakingOnlyWholeAnswersAndLeavesNo
         {"tls-stall",
          {"configuration", "button feed", "tips feed", "statistics", "notice"},
          false,
-         {u"https"_s, kImage, kPackage, kSignature}},
+         {u"https"_s, kImage, kPackage}},
     };
     for (const Misbehaviour& row : rows) {
         SCOPED_TRACE(row.mode);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <unistd.h>
 
@@ -112,28 +113,23 @@ TEST_F(UpdateHandOver, NewerVersionStartsTheUpdaterWithFourValuesAndEnds) {
     }
 }
 
-TEST_F(UpdateHandOver, MissingAddressLeavesTheUpdaterThreeValues) {
-    advertise(m_newer, {});
-    const auto launcher = startLauncher();
-    EXPECT_TRUE(launcher->exitsCleanly(20000));
-    EXPECT_EQ(AwaitRecord(updaterRecord()), "3\n" + m_newer + "\nVektra\nvek\n" + m_ownNiceness);
-}
-
-// A blank or a quote in a published value would reach the updater as more or other values,
-// which it refuses only once the launcher has ended.
-struct SplittingCase {
+// Values the updater would refuse, or that would reach it as more or other values: the
+// updater would refuse them only once the launcher had ended, leaving the player nothing.
+struct RefusedCase {
     const char* name;
     QString versionTail;  // after the newer version
     QString address;
 };
 
-class UpdateHandOverRefused : public UpdateHandOver, public testing::WithParamInterface<SplittingCase> {};
+class UpdateHandOverRefused : public UpdateHandOver, public testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(UpdateHandOverRefused, ValuesThatWouldSplitOpenTheMainWindowInstead) {
+TEST_P(UpdateHandOverRefused, OpenTheMainWindowAndItsLoginInstead) {
     advertise(m_newer + GetParam().versionTail, GetParam().address);
     const auto launcher = startLauncher();
     EXPECT_TRUE(opensTheMainWindowWithBothLinks(*launcher));
     EXPECT_FALSE(launcher->diagnostic("remote configuration refused", 0).isEmpty())
+        << launcher->diagnostics().toStdString();
+    EXPECT_FALSE(launcher->diagnostic("login process", 20000).isEmpty())
         << launcher->diagnostics().toStdString();
     EXPECT_EQ(configRequests(), 1);
     EXPECT_FALSE(QFile::exists(updaterRecord()));
@@ -141,10 +137,29 @@ TEST_P(UpdateHandOverRefused, ValuesThatWouldSplitOpenTheMainWindowInstead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, UpdateHandOverRefused,
-    testing::Values(SplittingCase{"BlankInVersion", " beta", kPackage},
-                    SplittingCase{"BlankInAddress", "", "http://127.0.0.1:18401/update/vek next.zip"},
-                    SplittingCase{"QuoteInVersion", "\"", kPackage}),
-    [](const testing::TestParamInfo<SplittingCase>& info) { return std::string(info.param.name); });
+    testing::Values(RefusedCase{"BlankInVersion", " beta", kPackage},
+                    RefusedCase{"BlankInAddress", "", "http://127.0.0.1:18401/update/vek next.zip"},
+                    RefusedCase{"QuoteInVersion", "\"", kPackage},
+                    RefusedCase{"VersionThatIsAPath", "/x", kPackage}, RefusedCase{"NoAddress", "", {}},
+                    // Within what the configuration keeps, past what the updater's line holds.
+                    RefusedCase{"AddressTooLongForTheLine", "",
+                                "http://127.0.0.1:18401/" + QString(485, u'a')}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateHandOver, AnotherUpdaterAtWorkLeavesTheInstalledVersionToThePlayer) {
+    advertise(m_newer, kPackage);
+    // flock(1) stands in for an updater of the game holding its lock.
+    QProcess holder;
+    holder.start("flock", {"--no-fork", m_home.filePath("run/SingleVantorvek.lock"), "sleep", "60"});
+    ASSERT_TRUE(holder.waitForStarted());
+    const auto launcher = startLauncher();
+    EXPECT_TRUE(opensTheMainWindowWithBothLinks(*launcher));
+    EXPECT_FALSE(launcher->diagnostic("an updater for the game is running already", 0).isEmpty())
+        << launcher->diagnostics().toStdString();
+    EXPECT_FALSE(QFile::exists(updaterRecord()));
+    holder.kill();
+    holder.waitForFinished();
+}
 
 TEST_F(UpdateHandOver, OlderVersionOpensTheMainWindowWithBothFeedLinks) {
     advertise(QString::number(Version::getVersion() - 1), kPackage);
@@ -187,16 +202,21 @@ TEST_F(UpdateHandOver, ReadOnlyProgramFolderNeverFindsAnUpdate) {
     EXPECT_FALSE(QFile::exists(updaterRecord()));
 }
 
-TEST_F(UpdateHandOver, MissingUpdaterIsReportedAndItsHelpPageOpened) {
+TEST_F(UpdateHandOver, MissingUpdaterIsReportedOnceItsHelpPageOpenedAndTheInstalledVersionOpens) {
     advertise(m_newer, kPackage);
     ASSERT_TRUE(QFile::remove(programFolder() + "/Update"));
-    const auto launcher = startLauncher();
-    ASSERT_TRUE(answerMessageBox({}, BoxButton::Second));
-    EXPECT_TRUE(launcher->exitsCleanly(10000));
-    EXPECT_FALSE(launcher->diagnostic("updater not started: error 2", 0).isEmpty())
-        << launcher->diagnostics().toStdString();
-    EXPECT_EQ(AwaitRecord(m_browser.record()), endpoints::updateHelpPage() + "\n");
-    EXPECT_FALSE(launcher->diagnostics().contains("feed link shown"));
+    {
+        const auto launcher = startLauncher();
+        ASSERT_TRUE(answerMessageBox({}, BoxButton::Second));
+        EXPECT_FALSE(launcher->diagnostic("updater not started: error 2", 0).isEmpty())
+            << launcher->diagnostics().toStdString();
+        EXPECT_EQ(AwaitRecord(m_browser.record()), endpoints::updateHelpPage() + "\n");
+        EXPECT_TRUE(opensTheMainWindowWithBothLinks(*launcher));
+    }
+    // The next start remembers and goes straight on.
+    const auto again = startLauncher();
+    EXPECT_TRUE(opensTheMainWindowWithBothLinks(*again));
+    EXPECT_FALSE(again->diagnostics().contains("updater not started"));
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ struct LoopbackHttpServer::State {
 
     mutable std::mutex mutex;
     QByteArray answer = LoopbackHttpServer::answer(200, {});
+    std::function<QByteArray(const QByteArray&)> responder;
     std::chrono::milliseconds delay{0};
     bool holdOpen = false;
     std::chrono::milliseconds dripInterval{0};
@@ -154,7 +155,10 @@ struct LoopbackHttpServer::State {
             if (!head.isEmpty()) {
                 requests.append(head);
             }
-            bytes = answer;
+            bytes = responder ? responder(head) : QByteArray();
+            if (bytes.isEmpty()) {
+                bytes = answer;
+            }
             wait = delay;
             hold = holdOpen;
             interval = dripInterval;
@@ -267,6 +271,11 @@ QByteArray LoopbackHttpServer::url(const QByteArray& object) const {
 void LoopbackHttpServer::setAnswer(const QByteArray& bytes) {
     std::lock_guard lock(m_state->mutex);
     m_state->answer = bytes;
+}
+
+void LoopbackHttpServer::setResponder(std::function<QByteArray(const QByteArray& head)> responder) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->responder = std::move(responder);
 }
 
 void LoopbackHttpServer::setAnswerDelay(std::chrono::milliseconds delay) {

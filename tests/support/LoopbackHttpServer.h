@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // An HTTP server on a loopback address and a port of the system's choosing, for tests that
@@ -26,6 +27,9 @@ public:
 
     // The bytes every connection is answered with, status line and all. Default: an empty 200.
     void setAnswer(const QByteArray& bytes);
+    // Answers each connection with what `responder` makes of its request head (the answer
+    // set above when it gives nothing), for a client that asks several things in turn.
+    void setResponder(std::function<QByteArray(const QByteArray& head)> responder);
     // Waits this long after the request head before answering.
     void setAnswerDelay(std::chrono::milliseconds delay);
     // After the answer, keeps the connection open and silent until the server stops, so a

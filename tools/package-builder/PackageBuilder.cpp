@@ -435,8 +435,8 @@ PackageResult LintPackage(const QString& packagePath, const QString& oldFolder, 
 
 PackageResult BuildPackage(const PackageRequest& request) {
     // Whatever an earlier run left is gone, so a refusal never leaves a package that looks current.
-    const QString signaturePath = request.packagePath + QStringLiteral(".sig");
-    QFile::remove(signaturePath);
+    const QString manifestPath = request.packagePath + QStringLiteral(".manifest");
+    QFile::remove(manifestPath);
     QFile::remove(request.packagePath);
 
     FolderFiles newFiles;
@@ -501,22 +501,23 @@ PackageResult BuildPackage(const PackageRequest& request) {
         lint.status != PackageStatus::Built) {
         return lint;
     }
-    const QByteArray signature = SignFile(part, request.privateKeyHex);
-    if (signature.isEmpty()) {
+    const QByteArray manifest = SignedManifestOf(part, request.version, request.privateKeyHex);
+    if (manifest.isEmpty()) {
         return refuse(PackageStatus::SigningFailed,
                       QStringLiteral("the package cannot be signed: the key must be an Ed25519 seed in 64 "
-                                     "hexadecimal digits, the package at most 1 GiB"));
+                                     "hexadecimal digits, the version a number from 0 up, the package at "
+                                     "most 1 GiB"));
     }
 
     if (!QFile::rename(part, request.packagePath)) {
         return refuse(PackageStatus::WriteFailed,
                       QStringLiteral("%1 cannot be written").arg(request.packagePath));
     }
-    QSaveFile signatureFile(signaturePath);
-    if (!signatureFile.open(QIODevice::WriteOnly) || signatureFile.write(signature) != signature.size() ||
-        !signatureFile.commit()) {
+    QSaveFile manifestFile(manifestPath);
+    if (!manifestFile.open(QIODevice::WriteOnly) || manifestFile.write(manifest) != manifest.size() ||
+        !manifestFile.commit()) {
         QFile::remove(request.packagePath);
-        return refuse(PackageStatus::WriteFailed, QStringLiteral("%1 cannot be written").arg(signaturePath));
+        return refuse(PackageStatus::WriteFailed, QStringLiteral("%1 cannot be written").arg(manifestPath));
     }
     removePart.dismiss();
     PackageResult built;

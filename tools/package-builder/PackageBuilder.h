@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// Why a package was refused; Built when it and its signature were written.
+// Why a package was refused; Built when it and its manifest were written.
 enum class PackageStatus {
     Built,
     FolderUnreadable,     // a folder is missing, a file in it unreadable, or the new folder empty
@@ -19,7 +19,7 @@ enum class PackageStatus {
     NameAbsolute,         // a leading separator or drive
     EntryMissing,         // listed, but neither packed with its digest nor unchanged from the old folder
     WriteFailed,          // the package could not be written or read back
-    SigningFailed,        // the key is not an Ed25519 seed in 64 hexadecimal digits
+    SigningFailed,        // the key is not an Ed25519 seed in 64 hexadecimal digits, or the version below 0
 };
 
 struct PackageResult {
@@ -33,14 +33,16 @@ struct PackageResult {
 struct PackageRequest {
     QString oldFolder;  // empty: every file of the new folder is packed
     QString newFolder;
-    QString packagePath;  // the signature goes to packagePath + ".sig"
+    QString packagePath;  // the signed manifest goes to packagePath + ".manifest"
     QByteArray privateKeyHex;
     bool deleteMissing = false;  // name the old folder's files the new one lacks in "deletelst.htm"
     int codePage = 936;          // the OEM code page of the players the lists are written for
+    qint32 version = 0;          // the version the package brings, on the installed version's scale
 };
 
 // Packs what changed from the old folder to the new one, lints the written package as the updater
-// will read it and signs it. When refused, neither a package nor a signature is left at packagePath.
+// will read it and signs its manifest with the version. When refused, neither a package nor a
+// manifest is left at packagePath.
 PackageResult BuildPackage(const PackageRequest& request);
 
 // A package's lists read as the updater reads them and checked against the entries beside them

@@ -1,5 +1,6 @@
 #include "Signing.h"
 
+#include "PackageManifest.h"
 #include "PackageSignature.h"
 
 #include <QFile>
@@ -13,9 +14,6 @@
 namespace {
 
 constexpr qsizetype kKeyBytes = 32;
-constexpr qsizetype kSignatureBytes = 64;
-// Ed25519 signs the whole file at once, from memory; the updater refuses packages above this size.
-constexpr qint64 kLargestFile = qint64(1) << 30;
 
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using KeyContext = std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)>;
@@ -49,17 +47,11 @@ SigningKeyPair GenerateSigningKeyPair() {
     return pair;
 }
 
-QByteArray SignFile(const QString& path, const QByteArray& privateKeyHex) {
+QByteArray Sign(QByteArrayView message, const QByteArray& privateKeyHex) {
     const std::optional<QByteArray> seed = RawKeyFromHex(privateKeyHex);
-    QFile file(path);
-    if (!seed || !file.open(QIODevice::ReadOnly) || file.size() > kLargestFile) {
+    if (!seed) {
         return {};
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
-        return {};
-    }
-
     const Key key(
         EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr,
                                      reinterpret_cast<const unsigned char*>(seed->constData()), seed->size()),
@@ -70,10 +62,27 @@ QByteArray SignFile(const QString& path, const QByteArray& privateKeyHex) {
     }
     QByteArray signature(kSignatureBytes, '\0');
     size_t length = signature.size();
-    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size()) != 1 ||
+    static const unsigned char kNothing = 0;
+    const auto* bytes =
+        message.isEmpty() ? &kNothing : reinterpret_cast<const unsigned char*>(message.data());
+    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length, bytes,
+                       size_t(message.size())) != 1 ||
         length != size_t(kSignatureBytes)) {
         return {};
     }
     return signature;
+}
+
+QByteArray SignedManifestOf(const QString& packagePath, qint32 version, const QByteArray& privateKeyHex) {
+    QFile file(packagePath);
+    if (version < 0 || !file.open(QIODevice::ReadOnly) || file.size() > kLargestPackageBytes) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
+        return {};
+    }
+    const QByteArray text = ManifestText({version, quint64(bytes.size()), Sha256(bytes)});
+    const QByteArray signature = Sign(text, privateKeyHex);
+    return signature.isEmpty() ? QByteArray() : ManifestFile(text, signature);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The publisher's side of package signing, for the package builder and the tests.
@@ -11,5 +12,8 @@ struct SigningKeyPair {
 
 // A fresh key pair; both texts empty on failure.
 SigningKeyPair GenerateSigningKeyPair();
-// The 64-byte Ed25519 signature of the file's bytes; empty when the file or key is unusable.
-QByteArray SignFile(const QString& path, const QByteArray& privateKeyHex);
+// The 64-byte Ed25519 signature of `message`; empty when the key is unusable.
+QByteArray Sign(QByteArrayView message, const QByteArray& privateKeyHex);
+// The signed manifest of the package at `packagePath` bringing `version` (the file the updater
+// reads beside the package); empty when the package or the key is unusable.
+QByteArray SignedManifestOf(const QString& packagePath, qint32 version, const QByteArray& privateKeyHex);

@@ -4,21 +4,15 @@
 #include "PublisherPath.h"
 #include "platform/codepage.h"
 
-#include <QFile>
-
-void ApplyDeleteList(const QString& listPath, const QString& programFolder, FileOperations& operations) {
-    ListLines lines(listPath);
-    if (!lines.open()) {
-        return;
-    }
+QStringList DeletionsOf(const QByteArray& list, const QString& programFolder) {
+    ListLines lines(list);
+    QStringList paths;
     QByteArray line;
     while (lines.next(line)) {
         const QString name = codepage::fromAnsi(line);
-        // An empty line would name the program folder itself.
-        if (name.isEmpty() || LeavesFolder(name)) {
-            continue;
+        if (NamesAFileBelow(name)) {
+            paths.append(programFolder + ToFileSystemPath(name));
         }
-        const QString path = programFolder + ToFileSystemPath(name);
-        operations.run([&] { return QFile::remove(path); });
     }
+    return paths;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FileOperations.h"
-
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
-// Deletes the files the package's delete list names, one path relative to `programFolder`
-// per line in the OEM code page. Files that cannot be deleted are left; a line that reaches
-// out of the folder is passed over. Every deletion is one of `operations`.
-void ApplyDeleteList(const QString& listPath, const QString& programFolder, FileOperations& operations);
+// The files the package's delete list names, one path relative to `programFolder` per line in
+// the OEM code page, as full paths. A line that is empty, names the folder itself or reaches
+// out of it is passed over.
+QStringList DeletionsOf(const QByteArray& list, const QString& programFolder);

@@ -1,9 +1,12 @@
 #include "FileReplacement.h"
 
+#include "DurableFile.h"
 #include "EntryFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 
@@ -62,15 +65,6 @@ bool WriteCopy(const QString& source, const QString& destination, unsigned mode,
     return done;
 }
 
-// Makes a rename durable before the next one, so a power cut cannot reorder them.
-void SyncFolder(const QString& folder) {
-    const int descriptor = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
-
 // Everything written to the file system holding `folder` reaches the disk: one sync for all
 // the staged files instead of one for each.
 bool SyncFileSystem(const QString& folder) {
@@ -121,55 +115,96 @@ bool Unlink(const QString& path) {
 
 }  // namespace
 
-bool FileReplacement::stage(const QString& source, const QString& target) {
-    const QString folder = QFileInfo(target).path();
-    if (!makeFolders(folder)) {
+bool FileReplacement::plan(const QList<PlannedFile>& files, const QStringList& deletions) {
+    m_journal = {};
+    m_journal.deletions = deletions;
+    QStringList missing;
+    QSet<QString> planned;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& target = files[i].target;
+        struct stat old {};
+        const bool existed = ::lstat(Native(target).constData(), &old) == 0;
+        if (!existed && errno != ENOENT) {
+            return false;
+        }
+        m_journal.files.append(
+            {target, StagingName(target), existed ? m_folder.backups() + QString::number(i) : QString(), {}});
+        // Every folder the new file needs that is not there yet, outermost first.
+        QStringList above;
+        for (QString at = QFileInfo(target).path(); !planned.contains(at) && !QFileInfo::exists(at);
+             at = QFileInfo(at).path()) {
+            if (QFileInfo(at).path() == at) {
+                return false;
+            }
+            above.prepend(at);
+        }
+        missing.append(above);
+        planned.unite(QSet<QString>(above.begin(), above.end()));
+    }
+    m_journal.madeFolders = missing;
+    m_renamed = QList<bool>(files.size(), false);
+    return QDir().mkpath(m_folder.backups()) && m_journal.write(m_folder.journal());
+}
+
+bool FileReplacement::stage(const QList<PlannedFile>& files, const QStringList& deletions,
+                            const std::function<void(qsizetype)>& progress) {
+    if (!plan(files, deletions)) {
         return false;
     }
-    struct stat fresh {};
-    if (::stat(Native(source).constData(), &fresh) != 0 || !S_ISREG(fresh.st_mode)) {
-        return false;
-    }
-    struct stat old {};
-    const bool existed = ::lstat(Native(target).constData(), &old) == 0;
-    if ((!existed && errno != ENOENT) || (existed && S_ISDIR(old.st_mode))) {
-        return false;
-    }
-    if (existed && S_ISLNK(old.st_mode) && ::stat(Native(target).constData(), &old) != 0) {
-        old = fresh;
-    }
-    Replaced replaced{target,
-                      StagingName(target),
-                      {},
-                      {},
-                      unsigned(fresh.st_mode & 0777),
-                      unsigned(old.st_uid),
-                      unsigned(old.st_gid)};
-    if (existed) {
-        // A hard link keeps the old file whole, whatever happens to the name; a copy where
-        // the target lives on another file system.
-        replaced.backup = m_backupFolder + "/" + QString::number(m_backups++);
-        replaced.mode = unsigned(old.st_mode & 0777);
-        if (::linkat(AT_FDCWD, Native(target).constData(), AT_FDCWD, Native(replaced.backup).constData(),
-                     0) != 0 &&
-            !WriteCopy(target, replaced.backup, replaced.mode, &old)) {
+    for (const QString& folder : std::as_const(m_journal.madeFolders)) {
+        if (!m_operations.run([&] { return ::mkdir(Native(folder).constData(), 0755) == 0; })) {
             return false;
         }
     }
-    // An executable stays executable, and the package can make a file executable.
-    const unsigned mode = existed ? replaced.mode | unsigned(fresh.st_mode & 0111) : replaced.mode;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (progress) {
+            progress(i);
+        }
+        if (!stageFile(files[i], m_journal.files[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileReplacement::stageFile(const PlannedFile& file, JournalFile& entry) {
+    struct stat fresh {};
+    if (::stat(Native(file.source).constData(), &fresh) != 0 || !S_ISREG(fresh.st_mode)) {
+        return false;
+    }
+    struct stat old {};
+    const bool existed = ::lstat(Native(entry.target).constData(), &old) == 0;
+    if ((!existed && errno != ENOENT) || (existed && S_ISDIR(old.st_mode)) ||
+        existed == entry.backup.isEmpty()) {
+        return false;
+    }
+    if (existed && S_ISLNK(old.st_mode) && ::stat(Native(entry.target).constData(), &old) != 0) {
+        old = fresh;
+    }
+    unsigned mode = unsigned(fresh.st_mode & 0777);
+    if (existed) {
+        // A hard link keeps the old file whole, whatever happens to the name; a copy where
+        // the target lives on another file system.
+        const unsigned oldMode = unsigned(old.st_mode & 0777);
+        if (::linkat(AT_FDCWD, Native(entry.target).constData(), AT_FDCWD, Native(entry.backup).constData(),
+                     0) != 0 &&
+            !WriteCopy(entry.target, entry.backup, oldMode, &old)) {
+            return false;
+        }
+        // An executable stays executable, and the package can make a file executable.
+        mode = oldMode | unsigned(fresh.st_mode & 0111);
+    }
     const struct stat* owner = existed ? &old : nullptr;
-    m_replaced.append(replaced);
     return m_operations.run([&] {
-        return Unlink(replaced.staging) && (LinkStaging(source, replaced.staging, mode, owner) ||
-                                            WriteCopy(source, replaced.staging, mode, owner, false));
+        return Unlink(entry.staging) && (LinkStaging(file.source, entry.staging, mode, owner) ||
+                                         WriteCopy(file.source, entry.staging, mode, owner, false));
     });
 }
 
 bool FileReplacement::commit() {
     QStringList fileSystems;
-    for (const Replaced& replaced : std::as_const(m_replaced)) {
-        fileSystems.append(QFileInfo(replaced.target).path());
+    for (const JournalFile& file : std::as_const(m_journal.files)) {
+        fileSystems.append(QFileInfo(file.target).path());
     }
     fileSystems.removeDuplicates();
     for (const QString& folder : std::as_const(fileSystems)) {
@@ -177,39 +212,44 @@ bool FileReplacement::commit() {
             return false;
         }
     }
-    for (qsizetype i = 0; i < m_replaced.size(); ++i) {
-        if (i == m_replaced.size() - 1) {
-            syncFolders();
+    m_journal.state = InstallJournal::State::Replacing;
+    if (!m_journal.write(m_folder.journal())) {
+        return false;
+    }
+    for (qsizetype i = 0; i < m_journal.files.size(); ++i) {
+        if (i == m_journal.files.size() - 1) {
+            syncRenamedFolders();
         }
-        if (!rename(m_replaced[i])) {
+        if (!rename(i)) {
             return false;
         }
     }
-    syncFolders();
+    syncRenamedFolders();
     return true;
 }
 
-bool FileReplacement::rename(Replaced& replaced) {
+bool FileReplacement::rename(qsizetype index) {
+    JournalFile& file = m_journal.files[index];
     int error = 0;
-    bool renamed = m_operations.run([&] { return Rename(replaced.staging, replaced.target, &error); });
-    // A file the system will not let go of is moved aside first.
-    if (!renamed && !replaced.backup.isEmpty() && (error == EBUSY || error == ETXTBSY)) {
-        const QString aside = replaced.target + ".old";
-        if (m_operations.run([&] { return Rename(replaced.target, aside); })) {
-            replaced.setAside = aside;
-            renamed = m_operations.run([&] { return Rename(replaced.staging, replaced.target); });
+    bool renamed = m_operations.run([&] { return Rename(file.staging, file.target, &error); });
+    // A file the system will not let go of is moved aside first, once the journal knows where.
+    if (!renamed && !file.backup.isEmpty() && (error == EBUSY || error == ETXTBSY)) {
+        file.setAside = file.target + ".old";
+        if (m_journal.write(m_folder.journal()) &&
+            m_operations.run([&] { return Rename(file.target, file.setAside); })) {
+            renamed = m_operations.run([&] { return Rename(file.staging, file.target); });
         }
     }
-    replaced.renamed = renamed;
+    m_renamed[index] = renamed;
     return renamed;
 }
 
 // Makes the renames so far durable, so a power cut cannot put a later one before them.
-void FileReplacement::syncFolders() const {
+void FileReplacement::syncRenamedFolders() const {
     QStringList folders;
-    for (const Replaced& replaced : std::as_const(m_replaced)) {
-        if (replaced.renamed) {
-            folders.append(QFileInfo(replaced.target).path());
+    for (qsizetype i = 0; i < m_journal.files.size(); ++i) {
+        if (m_renamed[i]) {
+            folders.append(QFileInfo(m_journal.files[i].target).path());
         }
     }
     folders.removeDuplicates();
@@ -218,74 +258,24 @@ void FileReplacement::syncFolders() const {
     }
 }
 
-void FileReplacement::rollBack() {
-    for (auto it = m_replaced.crbegin(); it != m_replaced.crend(); ++it) {
-        if (!it->renamed) {
-            m_operations.run([&] { return Unlink(it->staging); });
-        } else if (it->backup.isEmpty()) {
-            m_operations.run([&] { return Unlink(it->target); });
-        } else {
-            restore(*it);
-        }
-        if (!it->setAside.isEmpty()) {
-            m_operations.run([&] { return Unlink(it->setAside); });
-        }
-    }
-    m_replaced.clear();
-    for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it) {
-        m_operations.run([&] { return ::rmdir(Native(*it).constData()) == 0; });
-    }
-    m_madeFolders.clear();
+bool FileReplacement::markCommitted() {
+    m_journal.state = InstallJournal::State::Committed;
+    return m_journal.write(m_folder.journal());
 }
 
-void FileReplacement::finish() {
-    for (const Replaced& replaced : std::as_const(m_replaced)) {
-        if (!replaced.setAside.isEmpty()) {
-            m_operations.run([&] { return Unlink(replaced.setAside); });
-        }
-    }
+bool FileReplacement::complete() {
+    return finish(CompleteInstall(m_journal, m_operations));
 }
 
-bool FileReplacement::makeFolders(const QString& folder) {
-    QStringList missing;
-    QString at = folder;
-    struct stat found {};
-    while (::stat(Native(at).constData(), &found) != 0) {
-        const int error = errno;
-        const QString parent = QFileInfo(at).path();
-        if (error != ENOENT || parent == at) {
-            return false;
-        }
-        missing.prepend(at);
-        at = parent;
-    }
-    if (!S_ISDIR(found.st_mode)) {
-        return false;
-    }
-    for (const QString& made : std::as_const(missing)) {
-        if (!m_operations.run([&] { return ::mkdir(Native(made).constData(), 0755) == 0; })) {
-            return false;
-        }
-        m_madeFolders.append(made);
-    }
-    return true;
+bool FileReplacement::rollBack() {
+    return finish(RollBackInstall(m_journal, m_operations));
 }
 
-bool FileReplacement::restore(const Replaced& replaced) {
-    // The same steps as a replacement, so a crash here too leaves the file old or new.
-    struct stat owner {};
-    owner.st_uid = uid_t(replaced.owner);
-    owner.st_gid = gid_t(replaced.group);
-    const QString staging = StagingName(replaced.target);
-    const bool staged = m_operations.run([&] {
-        return Unlink(staging) && (::linkat(AT_FDCWD, Native(replaced.backup).constData(), AT_FDCWD,
-                                            Native(staging).constData(), 0) == 0 ||
-                                   WriteCopy(replaced.backup, staging, replaced.mode, &owner));
-    });
-    if (staged && m_operations.run([&] { return Rename(staging, replaced.target); })) {
-        SyncFolder(QFileInfo(replaced.target).path());
-        return true;
+// The journal goes only when what it describes is done; otherwise the next start takes over.
+bool FileReplacement::finish(bool done) {
+    if (done) {
+        m_operations.run([&] { return Unlink(m_folder.journal()); });
+        SyncFolder(m_folder.root);
     }
-    m_operations.run([&] { return Unlink(staging); });
-    return false;
+    return done;
 }

@@ -4,8 +4,9 @@
 
 #include <QString>
 
-// Where a queued name is installed: below the common-files folder when it names "common
-// files" (the rest in lower case), below the system folder when it names "system32", else
-// below the program folder; "\" becomes "/". Empty when what is left of the name is empty or
-// reaches out of its folder.
+// Where a queued name is installed: below the common-files folder when its first component is
+// "Common Files" (in any letter case; the rest of the name keeps its own), below the system
+// folder when its first component is "System32", else below the program folder; "\" becomes
+// "/". A name that merely holds those words elsewhere stays in the program folder. Empty when
+// what is left of the name names no file below its folder.
 QString InstallTarget(const QString& name, const InstallContext& context);

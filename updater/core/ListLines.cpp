@@ -1,9 +1,5 @@
 #include "ListLines.h"
 
-namespace {
-constexpr qint64 kReadSize = 4096;
-}
-
 bool ListLines::next(QByteArray& piece) {
     piece.clear();
     while (piece.size() < kPieceBytes) {
@@ -16,7 +12,7 @@ bool ListLines::next(QByteArray& piece) {
             break;
         }
     }
-    if (m_failed || piece.isEmpty()) {
+    if (piece.isEmpty()) {
         return false;
     }
     while (piece.endsWith('\n') || piece.endsWith('\r')) {
@@ -38,21 +34,6 @@ int ListLines::get() {
     return byte;
 }
 
-int ListLines::peek() {
-    if (m_position == m_buffer.size()) {
-        if (m_failed) {
-            return -1;
-        }
-        m_buffer.resize(kReadSize);
-        const qint64 read = m_file.read(m_buffer.data(), kReadSize);
-        m_position = 0;
-        if (read < 0) {
-            m_failed = true;
-        }
-        m_buffer.resize(qMax<qint64>(read, 0));
-        if (m_buffer.isEmpty()) {
-            return -1;
-        }
-    }
-    return static_cast<unsigned char>(m_buffer[m_position]);
+int ListLines::peek() const {
+    return m_position < m_bytes.size() ? static_cast<unsigned char>(m_bytes[m_position]) : -1;
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
-#include <QString>
 
 // Reads the publisher's list files as a text-mode stream read with a 128-byte line buffer
 // does: "\r\n" counts as one "\n", a line longer than 127 bytes arrives as several pieces,
@@ -11,19 +9,15 @@ class ListLines {
 public:
     static constexpr int kPieceBytes = 127;
 
-    explicit ListLines(const QString& path) : m_file(path) {}
-    bool open() { return m_file.open(QIODevice::ReadOnly); }
-    // The next piece; false at the end of the file or on a read error.
+    explicit ListLines(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    // The next piece; false at the end.
     bool next(QByteArray& piece);
-    bool failed() const { return m_failed; }
 
 private:
-    // The next byte with "\r\n" read as "\n"; -1 at the end or on an error.
+    // The next byte with "\r\n" read as "\n"; -1 at the end.
     int get();
-    int peek();
+    int peek() const;
 
-    QFile m_file;
-    QByteArray m_buffer;
+    QByteArray m_bytes;
     qsizetype m_position = 0;
-    bool m_failed = false;
 };

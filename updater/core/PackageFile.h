@@ -16,6 +16,13 @@
 // old entry cannot be removed (a folder, say) or the file cannot be made.
 bool CreatePackageFile(const QString& path, QFile& file);
 
+// Opens the regular file at `path` (never through a link) for appending in `file`, when it
+// holds exactly `size` bytes: the part of a package that arrived before, to be continued.
+bool OpenPackageFileToContinue(const QString& path, quint64 size, QFile& file);
+
+// The size of the regular file at `path` (not a link); nothing when there is none.
+std::optional<quint64> PackageFileSize(const QString& path);
+
 // A file's bytes in memory of their own, however the file changes afterwards.
 class PackageBytes {
 public:

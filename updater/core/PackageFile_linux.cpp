@@ -29,6 +29,30 @@ bool CreatePackageFile(const QString& path, QFile& file) {
     return true;
 }
 
+bool OpenPackageFileToContinue(const QString& path, quint64 size, QFile& file) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                  O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || quint64(status.st_size) != size ||
+        !file.open(descriptor, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
+    return true;
+}
+
+std::optional<quint64> PackageFileSize(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return quint64(status.st_size);
+}
+
 namespace {
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;

@@ -1,7 +1,5 @@
 #include "PackageSignature.h"
 
-#include "PackageFile.h"
-
 #include <QLoggingCategory>
 
 #include <openssl/evp.h>
@@ -18,15 +16,15 @@ constexpr qsizetype kKeyBytes = 32;
 
 }  // namespace
 
-bool VerifySignedPackage(QByteArrayView package, QByteArrayView signature, const QByteArray& publicKeyHex) {
+bool VerifySignature(QByteArrayView message, QByteArrayView signature, const QByteArray& publicKeyHex) {
     const std::optional<QByteArray> key = RawKeyFromHex(publicKeyHex);
     if (!key) {
         qCInfo(lcSignature, "the public key is not %lld hexadecimal digits", qlonglong(2 * kKeyBytes));
         return false;
     }
-    if (signature.size() != kPackageSignatureBytes) {
+    if (signature.size() != kSignatureBytes) {
         qCInfo(lcSignature, "a signature of %lld bytes, not %lld", qlonglong(signature.size()),
-               qlonglong(kPackageSignatureBytes));
+               qlonglong(kSignatureBytes));
         return false;
     }
     const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> publicKey(
@@ -40,28 +38,16 @@ bool VerifySignedPackage(QByteArrayView package, QByteArrayView signature, const
         return false;
     }
     static const unsigned char kNothing = 0;
-    const auto* message =
-        package.isEmpty() ? &kNothing : reinterpret_cast<const unsigned char*>(package.data());
-    // 0 is a wrong signature, below 0 a malformed one: either way the package is not the publisher's.
+    const auto* bytes =
+        message.isEmpty() ? &kNothing : reinterpret_cast<const unsigned char*>(message.data());
+    // 0 is a wrong signature, below 0 a malformed one: either way the message is not the publisher's.
     const bool verified =
         EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                         size_t(signature.size()), message, size_t(package.size())) == 1;
+                         size_t(signature.size()), bytes, size_t(message.size())) == 1;
     if (!verified) {
-        qCInfo(lcSignature, "the signature does not match the package");
+        qCInfo(lcSignature, "the signature does not match");
     }
     return verified;
-}
-
-bool VerifyPackageSignature(const QString& packagePath, const QString& signaturePath,
-                            const QByteArray& publicKeyHex) {
-    // One byte more than a signature, so that a longer file is told from a right one.
-    const std::optional<PackageBytes> signature = ReadPackageFile(signaturePath, kPackageSignatureBytes + 1);
-    const std::optional<PackageBytes> package = ReadPackageFile(packagePath, kLargestPackageBytes);
-    if (!signature || !package) {
-        qCInfo(lcSignature) << "cannot read" << packagePath << "and its signature" << signaturePath;
-        return false;
-    }
-    return VerifySignedPackage(package->view(), signature->view(), publicKeyHex);
 }
 
 std::optional<QByteArray> RawKeyFromHex(const QByteArray& hex) {

@@ -26,3 +26,12 @@ bool LeavesFolder(QStringView publisherPath) {
     const QStringList components = path.split(u'/');
     return components.contains(QStringLiteral(".."));
 }
+
+bool NamesAFileBelow(QStringView publisherPath) {
+    if (publisherPath.isEmpty() || LeavesFolder(publisherPath)) {
+        return false;
+    }
+    const QStringList components = ToFileSystemPath(publisherPath).split(u'/', Qt::SkipEmptyParts);
+    return std::any_of(components.begin(), components.end(),
+                       [](const QString& part) { return part != u"."; });
+}

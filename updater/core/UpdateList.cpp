@@ -5,8 +5,6 @@
 #include "PublisherPath.h"
 #include "platform/codepage.h"
 
-#include <QFile>
-
 namespace {
 constexpr qsizetype kLongestDigest = 63;
 }
@@ -15,23 +13,23 @@ bool IsVersionLibrary(const QString& name) {
     return name.contains(u"Ostrel.dll") || name.contains(u"libOstrel.so");
 }
 
-bool ParseUpdateList(const QString& listPath, const QString& programFolder, const QString& temporaryFolder,
-                     QStringList& queue) {
+bool ParseUpdateList(const QByteArray& list, const QString& programFolder, QStringList& queue) {
     queue.clear();
-    ListLines lines(listPath);
-    if (!lines.open()) {
-        return false;
-    }
+    ListLines lines(list);
     QStringList found;
     QByteArray line;
     while (lines.next(line)) {
+        // A list saved with a blank line at its end is still the publisher's whole list.
+        if (line.isEmpty()) {
+            continue;
+        }
         const qsizetype comma = line.indexOf(',');
         if (comma < 0) {
             return false;
         }
         const QString name = codepage::fromAnsi(QByteArrayView(line).first(comma));
         const QByteArray digest = line.mid(comma + 1);
-        if (digest.size() > kLongestDigest || name.isEmpty() || LeavesFolder(name)) {
+        if (digest.size() > kLongestDigest || !NamesAFileBelow(name)) {
             return false;
         }
         const QByteArray installed = FileMd5(programFolder + ToFileSystemPath(name));
@@ -42,13 +40,7 @@ bool ParseUpdateList(const QString& listPath, const QString& programFolder, cons
             } else {
                 found.prepend(name);
             }
-        } else {
-            QFile::remove(temporaryFolder + ToFileSystemPath(name));
         }
-    }
-    if (lines.failed()) {
-        QFile::remove(listPath);
-        return false;
     }
     queue = found;
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -7,12 +8,10 @@
 // in the OEM code page) into the replacement queue: the names whose installed file differs
 // from the listed digest, every one in front of the last, except the version library, which
 // goes to the end so that the reported version changes only after every other file is new.
-// A listed file that is already current has its unpacked copy in `temporaryFolder` deleted.
-// False, with `queue` empty, when the list cannot be read or any line is invalid: no comma,
-// a digest longer than 63 characters, or a name that is empty or reaches out of the folder.
-// Both folders end with "/".
-bool ParseUpdateList(const QString& listPath, const QString& programFolder, const QString& temporaryFolder,
-                     QStringList& queue);
+// Blank lines carry nothing and are passed over. False, with `queue` empty, when any other
+// line is invalid: no comma, a digest longer than 63 characters, or a name that is empty,
+// names the program folder itself or reaches out of it. `programFolder` ends with "/".
+bool ParseUpdateList(const QByteArray& list, const QString& programFolder, QStringList& queue);
 
 // Names of the version library, matched case-sensitively anywhere in a queued name.
 bool IsVersionLibrary(const QString& name);

@@ -20,6 +20,7 @@ struct World {
     bool hiddenLauncher = false;
     bool frameCreated = true;
     bool ownerExists = true;
+    bool interruptedInstall = false;
 };
 
 // Every hand-over wired to a recorder, so a start-up can be read back as the steps it took.
@@ -29,6 +30,11 @@ public:
 
     StartupServices services() {
         StartupServices s;
+        s.recoverInterruptedInstall = [this] {
+            log("recover");
+            return m_world.interruptedInstall;
+        };
+        s.restartProgram = [this] { log("restart"); };
         s.installCrashHandlers = [this](const CrashReportIdentity& id) {
             log("crash:" + id.productTag + "/" + id.gameTag + "/" + id.version + "/" + id.browserTag);
         };
@@ -112,6 +118,8 @@ struct StartupCase {
     World world;
     bool result;
     std::vector<std::string> steps;  // after the crash handlers and the user interface
+    // A role a player or an installer starts looks for an install cut short before anything.
+    bool recovers = true;
 };
 
 void PrintTo(const StartupCase& row, std::ostream* out) {
@@ -126,6 +134,12 @@ TEST_P(StartupTest, TakesTheRolesSteps) {
     COraven3App app(QStringList{"/opt/vek/vek"} + row.arguments, recorder.services());
     EXPECT_EQ(app.InitInstance(), row.result);
     std::vector<std::string> expected{kCrash, "ui"};
+    if (row.recovers && row.world.interruptedInstall) {
+        expected.insert(expected.begin(), "restart");
+    }
+    if (row.recovers) {
+        expected.insert(expected.begin(), "recover");
+    }
     expected.insert(expected.end(), row.steps.begin(), row.steps.end());
     EXPECT_EQ(recorder.steps(), expected);
 }
@@ -150,24 +164,29 @@ const StartupCase kCases[] = {
      {"/newgm", "/1234", "/0"},
      {.network = false, .ownerExists = false},
      false,
-     {"network", "exists:1234"}},
+     {"network", "exists:1234"},
+     false},
     {"NoNetworkInALoginWithItsMainWindow",
      {"/newgm", "/1234", "/0"},
      {.network = false},
      false,
-     {"network", "exists:1234", "box:Vektra:0:当前网络不可用，请检查网络连接是否正常！"}},
+     {"network", "exists:1234", "box:Vektra:0:当前网络不可用，请检查网络连接是否正常！"},
+     false},
     {"NoNetworkInBrowserChild",
      {"--type=renderer"},
      {.network = false},
      false,
-     {"network", "box:Vektra:0:当前网络不可用，请检查网络连接是否正常！"}},
+     {"network", "box:Vektra:0:当前网络不可用，请检查网络连接是否正常！"},
+     false},
     {"UpdateTakesOver", {"/vekD"}, kUpdateWaiting, false, kUpdatePath},
     {"UpdateOnPlainStart", {}, kUpdateWaiting, false, kUpdatePath},
+    // The player is told, and the installed version opens.
     {"UpdaterCannotStart",
      {},
      {.updateFlag = 1, .newerVersion = true, .updaterStarts = false},
      false,
-     {"network", "buttonFeed", "tipsFeed", "checkUpdate", "startUpdater"}},
+     {"network", "buttonFeed", "tipsFeed", "checkUpdate", "startUpdater", "subProcess", "runtime",
+      "shortcuts", "stat:Active", "mainWindow"}},
     {"NoNewerVersion",
      {},
      {.updateFlag = 1},
@@ -197,11 +216,17 @@ const StartupCase kCases[] = {
      {"--type=renderer"},
      {.updateFlag = 1, .newerVersion = true, .subProcess = 0},
      false,
-     {"network", "subProcess"}},
+     {"network", "subProcess"},
+     false},
     // Switches the runtime does not take as its own, in any letter case: the process still ends.
-    {"BrowserChildTheRuntimeDeclines", {"--TYPE=utility"}, kUpdateWaiting, false, {"network", "subProcess"}},
-    {"RendererInMixedCase", {"--Type=Renderer"}, {}, false, {"network", "subProcess"}},
-    {"GpuProcessInMixedCase", {"--type=GPU-Process"}, {}, false, {"network", "subProcess"}},
+    {"BrowserChildTheRuntimeDeclines",
+     {"--TYPE=utility"},
+     kUpdateWaiting,
+     false,
+     {"network", "subProcess"},
+     false},
+    {"RendererInMixedCase", {"--Type=Renderer"}, {}, false, {"network", "subProcess"}, false},
+    {"GpuProcessInMixedCase", {"--type=GPU-Process"}, {}, false, {"network", "subProcess"}, false},
     // Where a hidden launcher is brought back, the start ends there, whatever waits.
     {"HiddenLauncherShownInstead",
      {"/vekD"},
@@ -217,33 +242,40 @@ const StartupCase kCases[] = {
      {"/gmhall", "/99"},
      {.hiddenLauncher = true},
      true,
-     {"network", "buttonFeed", "tipsFeed", "subProcess", "runtime", "frame"}},
+     {"network", "buttonFeed", "tipsFeed", "subProcess", "runtime", "frame"},
+     false},
     {"NewGameLogin",
      {"/newgm", "/1234", "/2"},
      kUpdateWaiting,
      true,
-     {"network", "buttonFeed", "tipsFeed", "subProcess", "runtime", "login", "frame"}},
+     {"network", "buttonFeed", "tipsFeed", "subProcess", "runtime", "login", "frame"},
+     false},
     {"NewGameCancelled",
      {"/newgm", "/1234", "/2"},
      {.loginResult = IDCANCEL},
      false,
-     {"network", "buttonFeed", "tipsFeed", "subProcess", "runtime", "login", "closeOwner:1234"}},
-    {"NewGameWithoutOwnerEnds", {"/newgm", "/x", "/2"}, {}, false, {"network"}},
+     {"network", "buttonFeed", "tipsFeed", "subProcess", "runtime", "login", "closeOwner:1234"},
+     false},
+    {"NewGameWithoutOwnerEnds", {"/newgm", "/x", "/2"}, {}, false, {"network"}, false},
     {"GameHall",
      {"/gmhall", "/99"},
      {},
      true,
-     {"network", "buttonFeed", "tipsFeed", "subProcess", "runtime", "frame"}},
+     {"network", "buttonFeed", "tipsFeed", "subProcess", "runtime", "frame"},
+     false},
     {"GameHallFrameFails",
      {"/gmhall", "/99"},
      {.frameCreated = false},
      false,
-     {"network", "buttonFeed", "tipsFeed", "subProcess", "runtime", "frame"}},
+     {"network", "buttonFeed", "tipsFeed", "subProcess", "runtime", "frame"},
+     false},
     {"RuntimeSubProcessEnds",
      {},
      {.subProcess = 0},
      false,
      {"network", "buttonFeed", "tipsFeed", "subProcess"}},
+    // The process then runs its own files again; were it to go on, it would go on as usual.
+    {"InterruptedInstallRecoveredFirst", {"/vekD"}, {.interruptedInstall = true}, false, kMainPath},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roles, StartupTest, testing::ValuesIn(kCases),
@@ -284,6 +316,7 @@ TEST_P(PartialBuild, SkipsWhatItLacksUnlessTheRoleNeedsIt) {
     const PartialBuildCase& row = GetParam();
     RecordingServices recorder({});
     StartupServices services = recorder.services();
+    services.recoverInterruptedInstall = nullptr;
     services.installCrashHandlers = nullptr;
     for (const std::string missing : row.missing) {
         if (missing == "runtime") {

@@ -15,17 +15,18 @@ void InstallSetup::writePackage(QList<ZipItem> items, const QByteArray& updateLi
     signPackage();
 }
 
-void InstallSetup::signPackage() const {
-    const QByteArray signature = SignFile(package(), m_keys.privateKeyHex);
-    ASSERT_FALSE(signature.isEmpty());
-    WriteFile(this->signature(), signature);
+void InstallSetup::signPackage(qint32 version) const {
+    const QByteArray manifest = SignedManifestOf(package(), version, m_keys.privateKeyHex);
+    ASSERT_FALSE(manifest.isEmpty());
+    WriteFile(this->manifest(), manifest);
 }
 
 InstallContext InstallSetup::context() const {
     InstallContext context;
     context.packagePath = package();
-    context.signaturePath = signature();
+    context.manifestPath = manifest();
     context.publicKeyHex = m_keys.publicKeyHex;
+    context.announcedVersion = kVersion;
     context.programFolder = program();
     context.commonFilesFolder = common();
     context.system32Folder = system32();

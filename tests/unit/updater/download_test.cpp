@@ -1,8 +1,9 @@
 #include "LoopbackHttpServer.h"
 #include "PackageDownload.h"
+#include "PackageManifest.h"
+#include "Signing.h"
 #include "TempHome.h"
 #include "TestPackage.h"
-#include "UpdaterArguments.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <sys/stat.h>
@@ -18,43 +20,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-struct ArgumentsCase {
-    const char* name;
-    QStringList arguments;
-    bool accepted;
-};
-
-void PrintTo(const ArgumentsCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class UpdaterArgumentsTest : public testing::TestWithParam<ArgumentsCase> {};
-
-TEST_P(UpdaterArgumentsTest, OnlyTheLaunchersFourValues) {
-    EXPECT_EQ(ParseUpdaterArguments(GetParam().arguments).has_value(), GetParam().accepted);
-}
-
-const QString kUpdate = "/opt/vek/Update";
-const QString kUrl = "http://127.0.0.1:18401/update/p.zip";
-
-INSTANTIATE_TEST_SUITE_P(
-    Counts, UpdaterArgumentsTest,
-    testing::Values(
-        ArgumentsCase{"Four", {kUpdate, kUrl, "3014", "Vektra", "vek"}, true},
-        // A missing address leaves three values.
-        ArgumentsCase{"Three", {kUpdate, "3014", "Vektra", "vek"}, false},
-        ArgumentsCase{"ProgramNameFirst", {kUpdate, "Update", kUrl, "3014", "Vektra", "vek"}, false},
-        ArgumentsCase{"None", {kUpdate}, false},
-        ArgumentsCase{"AddressAtItsLimit", {kUpdate, QString(511, u'a'), "1", "V", "vek"}, true},
-        ArgumentsCase{"AddressOverItsLimit", {kUpdate, QString(512, u'a'), "1", "V", "vek"}, false},
-        ArgumentsCase{"VersionOverItsLimit", {kUpdate, kUrl, QString(64, u'1'), "V", "vek"}, false},
-        ArgumentsCase{"NameOverItsLimit", {kUpdate, kUrl, "1", QString(128, u'n'), "vek"}, false},
-        ArgumentsCase{"TagAtItsLimit", {kUpdate, kUrl, "1", "V", QString(27, u't')}, true},
-        ArgumentsCase{"TagOverItsLimit", {kUpdate, kUrl, "1", "V", QString(28, u't')}, false},
-        ArgumentsCase{"TagAPath", {kUpdate, kUrl, "1", "V", "../bin/sh"}, false},
-        ArgumentsCase{"TagDotDot", {kUpdate, kUrl, "1", "V", ".."}, false},
-        ArgumentsCase{"VersionAPath", {kUpdate, kUrl, "../../x", "V", "vek"}, false}));
+using namespace Qt::StringLiterals;
 
 TEST(DownloadPosition, ByHundredthsOfTheLengthOrScaledBelowAHundredBytes) {
     struct {
@@ -67,134 +33,406 @@ TEST(DownloadPosition, ByHundredthsOfTheLengthOrScaledBelowAHundredBytes) {
     }
 }
 
-class PackageDownload : public testing::Test {
-protected:
-    QString zipPath() const { return m_home.filePath("vek_Upd_3014.zip"); }
-    QString address() const { return QString::fromLatin1(m_server.url("p.zip")); }
-    TempHome m_home;
-    LoopbackHttpServer m_server;
-    std::atomic<bool> m_cancel = false;
+constexpr qint32 kAnnounced = 30001004;
+
+// The request line's target and a header's value, from a request head.
+QByteArray TargetOf(const QByteArray& head) {
+    return head.split(' ').value(1);
+}
+
+QByteArray HeaderOf(const QByteArray& head, const QByteArray& name) {
+    for (const QByteArray& line : head.split('\n')) {
+        if (line.toLower().startsWith(name.toLower() + ':')) {
+            return line.mid(name.size() + 1).trimmed();
+        }
+    }
+    return {};
+}
+
+// A publisher's server for the package and its manifest, as the tests set it up: it answers
+// ranges and If-Range as a real server does, or cuts the package short, or misbehaves otherwise.
+struct PackageServer {
+    QByteArray package;
+    QByteArray manifest;
+    QByteArray etag = "\"v1\"";
+    bool honoursRanges = true;
+    // The next package answer stops after this many bytes of the file (0: none does).
+    qsizetype cutAt = 0;
+    // Answers for the package from the next request on, instead of the file.
+    QByteArray packageAnswer;
+
+    QByteArray answer(const QByteArray& head) {
+        const QByteArray target = TargetOf(head);
+        if (target == "/p.zip.manifest") {
+            return LoopbackHttpServer::answer(200, manifest);
+        }
+        if (target != "/p.zip") {
+            return LoopbackHttpServer::answer(404, "not found");
+        }
+        if (!packageAnswer.isEmpty()) {
+            return packageAnswer;
+        }
+        const QList<QByteArray> validators =
+            etag.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{"ETag: " + etag};
+        qsizetype from = 0;
+        const QByteArray range = HeaderOf(head, "Range");
+        const QByteArray ifRange = HeaderOf(head, "If-Range");
+        if (honoursRanges && range.startsWith("bytes=") && (ifRange.isEmpty() || ifRange == etag)) {
+            from = range.mid(6).chopped(1).toLongLong();
+        }
+        QByteArray body = package.mid(from);
+        QByteArray bytes =
+            from > 0 ? LoopbackHttpServer::answer(
+                           206, body, true,
+                           validators + QList<QByteArray>{"Content-Range: bytes " + QByteArray::number(from) +
+                                                          "-" + QByteArray::number(package.size() - 1) + "/" +
+                                                          QByteArray::number(package.size())})
+                     : LoopbackHttpServer::answer(200, body, true, validators);
+        if (cutAt > from) {
+            // The length as announced, fewer bytes, then the connection closes.
+            bytes.chop(package.size() - cutAt);
+            cutAt = 0;
+        }
+        return bytes;
+    }
 };
 
-TEST_F(PackageDownload, WritesThePackageMovingTheBarOnlyOnChanges) {
-    const QByteArray package(300 * 1024, 'p');
-    m_server.setAnswer(LoopbackHttpServer::answer(200, package));
-    QList<int> positions;
-    ASSERT_TRUE(DownloadPackage(
-        address(), zipPath(), [&](int position) { positions << position; }, m_cancel));
-    EXPECT_EQ(ReadFile(zipPath()), package);
+class PackageDownload : public testing::Test {
+public:
+    void SetUp() override {
+        m_keys = GenerateSigningKeyPair();
+        publish(QByteArray("PK\x03\x04", 4) + QByteArray(300 * 1024, 'p'), kAnnounced);
+        m_server.setResponder([this](const QByteArray& head) {
+            std::lock_guard lock(m_mutex);
+            return m_publisher.answer(head);
+        });
+    }
+
+    // The publisher's package and its manifest, signed as bringing `version`.
+    void publish(const QByteArray& package, qint32 version) {
+        const QString file = m_home.filePath("published.zip");
+        WriteFile(file, package);
+        std::lock_guard lock(m_mutex);
+        m_publisher.package = package;
+        m_publisher.manifest = SignedManifestOf(file, version, m_keys.privateKeyHex);
+    }
+    template <class Change>
+    void server(const Change& change) {
+        std::lock_guard lock(m_mutex);
+        change(m_publisher);
+    }
+
+protected:
+    QString zipPath() const { return m_home.filePath("vek_Upd_30001004.zip"); }
+    QString address() const { return QString::fromLatin1(m_server.url("p.zip")); }
+
+    DownloadFailure download(std::optional<qint32> installed = kAnnounced - 1) {
+        DownloadRequest request;
+        request.address = address();
+        request.zipPath = zipPath();
+        request.publicKeyHex = m_keys.publicKeyHex;
+        request.announcedVersion = kAnnounced;
+        request.installedVersion = [installed] { return installed; };
+        request.position = [this](int position) { m_positions << position; };
+        return DownloadPackage(request, m_cancel);
+    }
+
+    // The request heads for the package, in order.
+    QList<QByteArray> packageRequests() const {
+        QList<QByteArray> requests = m_server.requests();
+        requests.removeIf([](const QByteArray& head) { return TargetOf(head) != "/p.zip"; });
+        return requests;
+    }
+
+    TempHome m_home;
+    SigningKeyPair m_keys;
+    std::mutex m_mutex;
+    PackageServer m_publisher;
+    LoopbackHttpServer m_server;
+    std::atomic<bool> m_cancel = false;
+    QList<int> m_positions;
+};
+
+TEST_F(PackageDownload, FetchesTheManifestFirstThenThePackageMovingTheBarOnlyOnChanges) {
+    ASSERT_EQ(download(), DownloadFailure::None);
+    EXPECT_EQ(ReadFile(zipPath()), m_publisher.package);
+    EXPECT_EQ(ReadFile(ManifestPathFor(zipPath())), m_publisher.manifest);
     // Only the player may read what is about to be installed.
     EXPECT_EQ(ModeOf(zipPath()), 0600u);
-    // 300 chunks of 1024 bytes, but each position once.
+    ASSERT_EQ(m_server.requests().size(), 2);
+    EXPECT_TRUE(m_server.requests().at(0).startsWith("GET /p.zip.manifest HTTP/1.1\r\n"));
+    EXPECT_FALSE(m_server.requests().at(1).contains("Range:"));
     QList<int> eachOnce;
     for (int position = 0; position <= 100; ++position) {
         eachOnce << position;
     }
-    EXPECT_EQ(positions, eachOnce);
-    ASSERT_EQ(m_server.requests().size(), 2);
-    EXPECT_TRUE(m_server.requests().at(1).startsWith("GET /p.zip.sig HTTP/1.1\r\n"));
-    // Three hundred kilobytes are no signature: never written.
-    EXPECT_FALSE(QFile::exists(zipPath() + ".sig"));
+    EXPECT_EQ(m_positions, eachOnce);
 }
 
-struct SignatureCase {
+struct CutCase {
     const char* name;
-    QByteArray answer;  // both the package's and the signature's
-    bool written;
+    int percent;
 };
 
-void PrintTo(const SignatureCase& row, std::ostream* out) {
+class PackageCutShort : public PackageDownload, public testing::WithParamInterface<CutCase> {};
+
+TEST_P(PackageCutShort, IsContinuedWithTheRestOnly) {
+    const qsizetype cut = m_publisher.package.size() * GetParam().percent / 100;
+    server([&](PackageServer& s) { s.cutAt = cut; });
+
+    ASSERT_EQ(download(), DownloadFailure::None);
+
+    EXPECT_EQ(ReadFile(zipPath()), m_publisher.package);
+    const QList<QByteArray> requests = packageRequests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(HeaderOf(requests[1], "Range"), "bytes=" + QByteArray::number(cut) + "-");
+    EXPECT_EQ(HeaderOf(requests[1], "If-Range"), m_publisher.etag);
+    // Sent once each: the whole, the cut, and what followed.
+    EXPECT_EQ(m_server.bytesSent().size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, PackageCutShort,
+                         testing::Values(CutCase{"AtThirtyPercent", 30}, CutCase{"AtSixtyPercent", 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the server does with a request for the rest, and whether the rest alone is asked for.
+struct ContinuationCase {
+    const char* name;
+    std::function<void(PackageDownload&)> change;  // after the cut, before the next run
+    bool rangeAsked;
+};
+
+void PrintTo(const ContinuationCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class SignatureDownload : public PackageDownload, public testing::WithParamInterface<SignatureCase> {};
+class PackageContinuation : public PackageDownload, public testing::WithParamInterface<ContinuationCase> {};
 
-TEST_P(SignatureDownload, OnlyASignaturesSizeIsWrittenAndAStaleOneNeverStays) {
-    WriteFile(zipPath() + ".sig", "stale signature");
-    m_server.setAnswer(GetParam().answer);
-    ASSERT_TRUE(DownloadPackage(address(), zipPath(), {}, m_cancel));
-    if (GetParam().written) {
-        EXPECT_EQ(ReadFile(zipPath() + ".sig"), ReadFile(zipPath()));
-        EXPECT_EQ(ModeOf(zipPath() + ".sig"), 0600u);
-    } else {
-        EXPECT_FALSE(QFile::exists(zipPath() + ".sig"));
-    }
+// One run gets part of the package and then only server errors; the next run finishes it.
+TEST_P(PackageContinuation, EndsWithThePublishersWholePackage) {
+    const qsizetype cut = m_publisher.package.size() / 2;
+    // A cut, then a dead line: the run ends with half the package.
+    server([&](PackageServer& s) { s.cutAt = cut; });
+    m_server.setResponder([this](const QByteArray& head) {
+        std::lock_guard lock(m_mutex);
+        const bool cutting = m_publisher.cutAt > 0;
+        const QByteArray bytes = m_publisher.answer(head);
+        return TargetOf(head) == "/p.zip" && !cutting ? LoopbackHttpServer::answer(503, "busy") : bytes;
+    });
+    ASSERT_EQ(download(), DownloadFailure::Transfer);
+    EXPECT_EQ(ReadFile(zipPath()), m_publisher.package.left(cut));
+    m_server.setResponder([this](const QByteArray& head) {
+        std::lock_guard lock(m_mutex);
+        return m_publisher.answer(head);
+    });
+    GetParam().change(*this);
+    const qsizetype asked = packageRequests().size();
+
+    ASSERT_EQ(download(), DownloadFailure::None);
+
+    EXPECT_EQ(ReadFile(zipPath()), m_publisher.package);
+    EXPECT_EQ(packageRequests().mid(asked).first().contains("Range:"), GetParam().rangeAsked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, SignatureDownload,
+    Servers, PackageContinuation,
     testing::Values(
-        SignatureCase{"SixtyFourBytes", LoopbackHttpServer::answer(200, QByteArray(64, 's')), true},
-        SignatureCase{"Shorter", LoopbackHttpServer::answer(200, QByteArray(10, 's')), true},
-        SignatureCase{"OneByteMore", LoopbackHttpServer::answer(200, QByteArray(65, 's')), false}),
+        ContinuationCase{"SameFile", [](PackageDownload&) {}, true},
+        // The server sends it all again: it is written from the start, not after the part.
+        ContinuationCase{
+            "RangesIgnored",
+            [](PackageDownload& t) { t.server([](PackageServer& s) { s.honoursRanges = false; }); }, true},
+        // The file changed under the same address: If-Range no longer matches, all of it comes.
+        ContinuationCase{"ValidatorChanged",
+                         [](PackageDownload& t) { t.server([](PackageServer& s) { s.etag = "\"v2\""; }); },
+                         true},
+        // Another package was published: nothing of the old part is asked for.
+        ContinuationCase{"AnotherPackage",
+                         [](PackageDownload& t) {
+                             t.publish(QByteArray("PK\x03\x04", 4) + QByteArray(200 * 1024, 'q'), kAnnounced);
+                         },
+                         false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PackageDownload, AddressOffThePublishersDomainsIsNeverRequested) {
+TEST_F(PackageDownload, PartWithoutAValidatorIsNotKept) {
+    server([&](PackageServer& s) {
+        s.etag.clear();
+        s.cutAt = s.package.size() / 2;
+    });
+    EXPECT_EQ(download(), DownloadFailure::Transfer);
+    EXPECT_FALSE(QFile::exists(zipPath()));
+    EXPECT_FALSE(QFile::exists(ResumeStatePathFor(zipPath())));
+    EXPECT_EQ(packageRequests().size(), 1) << "without a validator nothing can be asked for the rest";
+}
+
+TEST_F(PackageDownload, PackageHereWholeIsNotFetchedAgain) {
+    ASSERT_EQ(download(), DownloadFailure::None);
+    ASSERT_EQ(download(), DownloadFailure::None);
+    EXPECT_EQ(packageRequests().size(), 1);
+    EXPECT_EQ(ReadFile(zipPath()), m_publisher.package);
+}
+
+// Manifests and answers that are refused before or instead of the package.
+struct RefusalCase {
+    const char* name;
+    std::function<void(PackageDownload&)> prepare;
+    std::optional<qint32> installed;
+    DownloadFailure failure;
+    bool packageAsked;
+};
+
+void PrintTo(const RefusalCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PackageRefusal : public PackageDownload, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(PackageRefusal, LeavesNothing) {
+    GetParam().prepare(*this);
+    EXPECT_EQ(download(GetParam().installed), GetParam().failure);
+    EXPECT_EQ(!packageRequests().isEmpty(), GetParam().packageAsked);
+    EXPECT_FALSE(QFile::exists(zipPath()));
+    EXPECT_FALSE(QFile::exists(ManifestPathFor(zipPath())));
+    EXPECT_FALSE(QFile::exists(ResumeStatePathFor(zipPath())));
+}
+
+const QByteArray kOtherPackage = QByteArray("PK\x03\x04", 4) + QByteArray(1000, 'o');
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PackageRefusal,
+    testing::Values(RefusalCase{"ManifestSignedWithAnotherKey",
+                                [](PackageDownload& t) {
+                                    t.server([](PackageServer& s) {
+                                        QTemporaryDir dir;
+                                        WriteFile(dir.filePath("p.zip"), s.package);
+                                        s.manifest = SignedManifestOf(dir.filePath("p.zip"), kAnnounced,
+                                                                      GenerateSigningKeyPair().privateKeyHex);
+                                    });
+                                },
+                                kAnnounced - 1, DownloadFailure::Manifest, false},
+                    RefusalCase{
+                        "NoManifest",
+                        [](PackageDownload& t) { t.server([](PackageServer& s) { s.manifest.clear(); }); },
+                        kAnnounced - 1, DownloadFailure::Manifest, false},
+                    // A genuine older package announced as the newer version.
+                    RefusalCase{"OlderPackageAnnouncedAsNewer",
+                                [](PackageDownload& t) { t.publish(kOtherPackage, kAnnounced - 2); },
+                                kAnnounced - 1, DownloadFailure::Version, false},
+                    RefusalCase{"AnnouncedVersionAlreadyInstalled", [](PackageDownload&) {}, kAnnounced,
+                                DownloadFailure::Version, false},
+                    RefusalCase{"ServerOffersAnotherLength",
+                                [](PackageDownload& t) {
+                                    t.server([](PackageServer& s) {
+                                        s.packageAnswer = LoopbackHttpServer::answer(200, s.package + "more");
+                                    });
+                                },
+                                kAnnounced - 1, DownloadFailure::Package, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PackageDownload, NoLengthOrNotFoundIsATransferFailureLeavingNothing) {
+    for (const QByteArray& answer :
+         {LoopbackHttpServer::answer(200, "zip", false), LoopbackHttpServer::answer(404, "zip")}) {
+        server([&](PackageServer& s) { s.packageAnswer = answer; });
+        EXPECT_EQ(download(), DownloadFailure::Transfer) << answer.toStdString();
+        EXPECT_FALSE(QFile::exists(zipPath())) << answer.toStdString();
+    }
+}
+
+TEST_F(PackageDownload, RedirectsAreFollowedWithinThePublishersDomains) {
+    // Another allowed host of the publisher's, as a CDN would be.
+    LoopbackHttpServer cdn("127.0.0.2");
+    cdn.setResponder([this](const QByteArray& head) {
+        std::lock_guard lock(m_mutex);
+        return TargetOf(head) == "/cdn/p.zip" ? LoopbackHttpServer::answer(200, m_publisher.package)
+                                              : QByteArray();
+    });
+    server([&](PackageServer& s) {
+        s.packageAnswer = LoopbackHttpServer::answer(302, {}, true, {"Location: " + cdn.url("cdn/p.zip")});
+    });
+    ASSERT_EQ(download(), DownloadFailure::None);
+    EXPECT_EQ(ReadFile(zipPath()), m_publisher.package);
+    EXPECT_EQ(cdn.requests().size(), 1);
+}
+
+TEST_F(PackageDownload, RedirectOffThePublishersDomainsIsNeverFollowed) {
+    LoopbackHttpServer elsewhere("127.0.0.5");
+    elsewhere.setAnswer(LoopbackHttpServer::answer(200, "zip"));
+    for (const QByteArray& location : {elsewhere.url("p.zip"), "https://127.0.0.2/p.zip"_ba}) {
+        server([&](PackageServer& s) {
+            s.packageAnswer = LoopbackHttpServer::answer(301, {}, true, {"Location: " + location});
+        });
+        EXPECT_EQ(download(), DownloadFailure::Transfer) << location.toStdString();
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_FALSE(QFile::exists(zipPath()));
+}
+
+TEST_F(PackageDownload, RedirectLoopEnds) {
+    server([&](PackageServer& s) {
+        s.packageAnswer = LoopbackHttpServer::answer(302, {}, true, {"Location: /p.zip"});
+    });
+    EXPECT_EQ(download(), DownloadFailure::Transfer);
+    EXPECT_LE(packageRequests().size(), 6);
+}
+
+TEST_F(PackageDownload, AddressOffThePublishersDomainIsNeverRequested) {
     LoopbackHttpServer server("127.0.0.5");
     server.setAnswer(LoopbackHttpServer::answer(200, "zip"));
-    EXPECT_FALSE(DownloadPackage(QString::fromLatin1(server.url("p.zip")), zipPath(), {}, m_cancel));
+    DownloadRequest request;
+    request.address = QString::fromLatin1(server.url("p.zip"));
+    request.zipPath = zipPath();
+    request.publicKeyHex = m_keys.publicKeyHex;
+    request.announcedVersion = kAnnounced;
+    EXPECT_EQ(DownloadPackage(request, m_cancel), DownloadFailure::Address);
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_FALSE(QFile::exists(zipPath()));
 }
 
-TEST_F(PackageDownload, FailedDownloadLeavesNoPackage) {
-    for (const QByteArray& answer :
-         {LoopbackHttpServer::answer(200, "zip", false), LoopbackHttpServer::answer(404, "zip"),
-          QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nhalf")}) {
-        WriteFile(zipPath() + ".sig", "stale signature");
-        m_server.setAnswer(answer);
-        EXPECT_FALSE(DownloadPackage(address(), zipPath(), {}, m_cancel)) << answer.toStdString();
-        EXPECT_FALSE(QFile::exists(zipPath())) << answer.toStdString();
-        EXPECT_FALSE(QFile::exists(zipPath() + ".sig")) << answer.toStdString();
-    }
-}
-
-TEST_F(PackageDownload, LargerThanAnyPackageIsNeverWritten) {
-    m_server.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\nfirst bytes");
-    m_server.setHoldOpen(true);
-    EXPECT_FALSE(DownloadPackage(address(), zipPath(), {}, m_cancel));
-    EXPECT_FALSE(QFile::exists(zipPath()));
-}
-
-TEST_F(PackageDownload, CancelEndsAStalledDownloadAtOnceLeavingNothing) {
-    m_server.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nfirst bytes");
-    m_server.setHoldOpen(true);
+TEST_F(PackageDownload, CancelEndsAStalledDownloadAtOnceKeepingWhatCame) {
+    LoopbackHttpServer stalled;
+    stalled.setResponder([this](const QByteArray& head) {
+        std::lock_guard lock(m_mutex);
+        return TargetOf(head) == "/p.zip.manifest" ? LoopbackHttpServer::answer(200, m_publisher.manifest)
+                                                   : "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nContent-Length: " +
+                                                         QByteArray::number(m_publisher.package.size()) +
+                                                         "\r\n\r\n" + m_publisher.package.left(5000);
+    });
+    stalled.setHoldOpen(true);
     std::thread canceller([this] {
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(500ms);
         m_cancel = true;
     });
+    DownloadRequest request;
+    request.address = QString::fromLatin1(stalled.url("p.zip"));
+    request.zipPath = zipPath();
+    request.publicKeyHex = m_keys.publicKeyHex;
+    request.announcedVersion = kAnnounced;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(DownloadPackage(address(), zipPath(), {}, m_cancel));
+    EXPECT_EQ(DownloadPackage(request, m_cancel), DownloadFailure::Cancelled);
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-    EXPECT_EQ(m_server.requests().size(), 1) << "no signature is fetched after a cancel";
-    EXPECT_FALSE(QFile::exists(zipPath()));
+    EXPECT_EQ(ReadFile(zipPath()), m_publisher.package.left(5000));
+    EXPECT_TRUE(QFile::exists(ResumeStatePathFor(zipPath())));
 }
 
 TEST_F(PackageDownload, PlantedLinksAreReplacedNeverFollowed) {
     const QString victim = m_home.filePath("victim.txt");
-    const QString victimSignature = m_home.filePath("victim.sig");
     WriteFile(victim, "the player's own file");
-    WriteFile(victimSignature, "another file of the player's");
-    ASSERT_TRUE(QFile::link(victim, zipPath()));
-    ASSERT_TRUE(QFile::link(victimSignature, zipPath() + ".sig"));
-    const QByteArray package(64, 'p');
-    m_server.setAnswer(LoopbackHttpServer::answer(200, package));
+    for (const QString& path : {zipPath(), ManifestPathFor(zipPath()), ResumeStatePathFor(zipPath())}) {
+        ASSERT_TRUE(QFile::link(victim, path));
+    }
 
-    ASSERT_TRUE(DownloadPackage(address(), zipPath(), {}, m_cancel));
+    ASSERT_EQ(download(), DownloadFailure::None);
 
     EXPECT_EQ(ReadFile(victim), "the player's own file");
-    EXPECT_EQ(ReadFile(victimSignature), "another file of the player's");
-    for (const QString& path : {zipPath(), zipPath() + ".sig"}) {
-        EXPECT_FALSE(QFileInfo(path).isSymLink()) << path.toStdString();
-        EXPECT_EQ(ReadFile(path), package) << path.toStdString();
-    }
+    EXPECT_FALSE(QFileInfo(zipPath()).isSymLink());
+    EXPECT_EQ(ReadFile(zipPath()), m_publisher.package);
+    EXPECT_FALSE(QFileInfo(ManifestPathFor(zipPath())).isSymLink());
 }
 
 TEST_F(PackageDownload, FolderInThePackagesPlaceIsLeftAlone) {
     ASSERT_TRUE(QDir().mkpath(zipPath()));
-    m_server.setAnswer(LoopbackHttpServer::answer(200, "zip"));
-    EXPECT_FALSE(DownloadPackage(address(), zipPath(), {}, m_cancel));
+    EXPECT_NE(download(), DownloadFailure::None);
     EXPECT_TRUE(QFileInfo(zipPath()).isDir());
 }
 

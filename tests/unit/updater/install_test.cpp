@@ -19,31 +19,38 @@ namespace {
 
 class InstallTest : public testing::Test {
 protected:
-    InstallFailure install() {
-        InstallContext context = m_setup.context();
+    InstallFailure install() { return install(m_setup.context()).failure; }
+    InstallOutcome install(InstallContext context) {
         context.progress = [this](int position) { m_progress.append(position); };
         context.fileOperation = [this](int operation) { EXPECT_EQ(operation, m_operations++); };
         return InstallPackage(context, m_queue);
     }
-    // The whole test folder but the temporary one, which an install always removes.
-    QMap<QString, QByteArray> outsideTemporary() const {
+    // The whole test folder but the package where the download left it.
+    QMap<QString, QByteArray> installed() const {
         QMap<QString, QByteArray> entries = Snapshot(m_dir.path());
+        entries.removeIf([](const auto& entry) { return entry.key().startsWith(u"download"); });
+        return entries;
+    }
+    // The same without the install's own folder, which a failed install may leave for the next
+    // start to finish with.
+    QMap<QString, QByteArray> outsideTemporary() const {
+        QMap<QString, QByteArray> entries = installed();
         entries.removeIf([](const auto& entry) { return entry.key().startsWith(u"program/updateTemp"); });
         return entries;
     }
     void writeProgram(const QString& name, const QByteArray& content, unsigned mode = 0644) const {
         WriteFile(m_setup.program() + name, content, mode);
     }
-    // Extraction's positions for a package of `entries`, then the queue's, then the end.
-    static QList<int> positions(int entries, int queued) {
+    // The positions of unpacking the queued files, then of putting each in place, then the end.
+    static QList<int> positions(int queued) {
         QList<int> expected;
-        for (int i = 0; i < entries; ++i) {
-            expected.append(100 * (i + 1) / entries / 2);
+        for (int i = 0; i < queued; ++i) {
+            expected.append(100 * (i + 1) / queued / 2);
         }
         for (int i = 0; i < queued; ++i) {
             expected.append(50 + 50 * i / queued);
         }
-        return expected;
+        return expected + QList<int>{100};
     }
 
     QTemporaryDir m_dir;
@@ -100,15 +107,16 @@ TEST_F(InstallTest, ReplacesChangedFilesAndCleansUp) {
         // Executable before, so executable after, though the package says nothing of it.
         {u"program/vek"_s, "new launcher mode 755"},
         {u"program/Update"_s, "new updater mode 755"},
+        // Below the common-files folder, its own letter case kept.
         {u"common"_s, "<folder>"},
-        {u"common/x"_s, "<folder>"},
-        {u"common/x/y.dll"_s, "Y2 mode 644"},
+        {u"common/X"_s, "<folder>"},
+        {u"common/X/Y.dll"_s, "Y2 mode 644"},
         {u"system32"_s, "<folder>"},
         {u"system32/System32"_s, "<folder>"},
         {u"system32/System32/k.dll"_s, "S2 mode 644"},
     };
-    EXPECT_EQ(Snapshot(m_dir.path()), expected);
-    EXPECT_EQ(m_progress, positions(int(items.size()) + 2, 8) + QList<int>{100});
+    EXPECT_EQ(installed(), expected);
+    EXPECT_EQ(m_progress, positions(8));
     EXPECT_GT(m_operations, 0);
 }
 
@@ -122,9 +130,9 @@ TEST_F(InstallTest, NothingChangedReplacesNothing) {
     ASSERT_EQ(install(), InstallFailure::None);
 
     EXPECT_TRUE(m_queue.isEmpty());
-    EXPECT_EQ(Snapshot(m_dir.path()), before);
+    EXPECT_EQ(installed(), before);
     EXPECT_EQ(m_operations, 0);
-    EXPECT_EQ(m_progress, positions(3, 0) + QList<int>{100});
+    EXPECT_EQ(m_progress, positions(0));
 }
 
 TEST_F(InstallTest, FailureInTheMiddlePutsEverythingBack) {
@@ -147,10 +155,9 @@ TEST_F(InstallTest, FailureInTheMiddlePutsEverythingBack) {
 
     EXPECT_EQ(m_queue, (QStringList{u"b.dll"_s, u"Common Files\\X\\Y.dll"_s, u"newdir\\n.dll"_s, u"a.dll"_s,
                                     u"blocked\\x.dll"_s, u"libOstrel.so"_s}));
-    EXPECT_EQ(Snapshot(m_dir.path()), before);
+    EXPECT_EQ(installed(), before) << "nothing of the install is left, its folder neither";
     ASSERT_FALSE(m_progress.isEmpty());
     EXPECT_EQ(m_progress.last(), 0);
-    EXPECT_EQ(m_progress.sliced(m_progress.size() - 6, 5), (QList<int>{50, 58, 66, 75, 83}));
 }
 
 TEST_F(InstallTest, RunningProgramIsReplacedAndStaysRunnable) {
@@ -177,7 +184,7 @@ TEST_F(InstallTest, RunningProgramIsReplacedAndStaysRunnable) {
 TEST_F(InstallTest, PackageChangedAfterItsCheckIsNotWhatGetsInstalled) {
     writeProgram(u"a.dll"_s, "A1");
     m_setup.writePackage({WindowsFile("a.dll", "A2")}, UpdateLine("a.dll", "A2"));
-    // Unsigned, naming the same file with other bytes.
+    // Not the signed bytes, naming the same file with other bytes.
     const QString other = m_dir.filePath("other.zip");
     ASSERT_TRUE(WriteZip(other, {WindowsFile("a.dll", "not the publisher's"),
                                  WindowsFile("updatelst.htm", UpdateLine("a.dll", "not the publisher's"))}));
@@ -262,42 +269,161 @@ INSTANTIATE_TEST_SUITE_P(
                       }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct SignatureCase {
+// What is wrong with the package or its manifest, and the failure it gives.
+struct ManifestCase {
     const char* name;
-    std::function<void(const InstallSetup&)> spoil;
+    std::function<void(const InstallSetup&, InstallContext&)> spoil;
+    InstallFailure failure;
 };
 
-class InstallSignatureTest : public InstallTest, public testing::WithParamInterface<SignatureCase> {};
+void PrintTo(const ManifestCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
-TEST_P(InstallSignatureTest, UnsignedPackageChangesNothing) {
+class InstallManifestTest : public InstallTest, public testing::WithParamInterface<ManifestCase> {};
+
+TEST_P(InstallManifestTest, PackageThatIsNotTheAnnouncedNewerOneChangesNothing) {
     writeProgram(u"a.dll"_s, "A1");
     m_setup.writePackage({WindowsFile("a.dll", "A2")}, UpdateLine("a.dll", "A2"));
-    GetParam().spoil(m_setup);
-    const QMap<QString, QByteArray> before = outsideTemporary();
+    InstallContext context = m_setup.context();
+    GetParam().spoil(m_setup, context);
+    const QMap<QString, QByteArray> before = installed();
 
-    EXPECT_EQ(install(), InstallFailure::Signature);
+    EXPECT_EQ(install(context).failure, GetParam().failure);
 
-    EXPECT_EQ(Snapshot(m_dir.path()), before);
+    EXPECT_EQ(installed(), before);
     EXPECT_TRUE(m_progress.isEmpty());
     EXPECT_EQ(m_operations, 0);
 }
 
+constexpr qint32 kAnnounced = InstallSetup::kVersion;
+
 INSTANTIATE_TEST_SUITE_P(
-    Signatures, InstallSignatureTest,
-    testing::Values(SignatureCase{"Missing",
-                                  [](const InstallSetup& setup) { QFile::remove(setup.signature()); }},
-                    SignatureCase{"AnotherKey",
-                                  [](const InstallSetup& setup) {
-                                      WriteFile(
-                                          setup.signature(),
-                                          SignFile(setup.package(), GenerateSigningKeyPair().privateKeyHex));
-                                  }},
-                    SignatureCase{"OnePackageByteFlipped",
-                                  [](const InstallSetup& setup) {
-                                      QByteArray package = ReadFile(setup.package());
-                                      package[package.size() / 2] = char(package[package.size() / 2] ^ 0x01);
-                                      WriteFile(setup.package(), package);
-                                  }}),
+    Manifests, InstallManifestTest,
+    testing::Values(
+        ManifestCase{"Missing",
+                     [](const InstallSetup& setup, InstallContext&) { QFile::remove(setup.manifest()); },
+                     InstallFailure::Manifest},
+        ManifestCase{"SignedWithAnotherKey",
+                     [](const InstallSetup& setup, InstallContext&) {
+                         WriteFile(setup.manifest(),
+                                   SignedManifestOf(setup.package(), kAnnounced,
+                                                    GenerateSigningKeyPair().privateKeyHex));
+                     },
+                     InstallFailure::Manifest},
+        ManifestCase{"OnePackageByteFlipped",
+                     [](const InstallSetup& setup, InstallContext&) {
+                         QByteArray package = ReadFile(setup.package());
+                         package[package.size() / 2] = char(package[package.size() / 2] ^ 0x01);
+                         WriteFile(setup.package(), package);
+                     },
+                     InstallFailure::Package},
+        ManifestCase{"PackageCutShort",
+                     [](const InstallSetup& setup, InstallContext&) {
+                         WriteFile(setup.package(), ReadFile(setup.package()).chopped(1));
+                     },
+                     InstallFailure::Package},
+        // An older genuine package offered as the announced one.
+        ManifestCase{"SignedForAnotherVersion",
+                     [](const InstallSetup& setup, InstallContext&) { setup.signPackage(kAnnounced - 2); },
+                     InstallFailure::Version},
+        ManifestCase{"AnnouncedVersionNotAboveTheInstalledOne",
+                     [](const InstallSetup&, InstallContext& context) {
+                         context.installedVersion = [] { return std::optional<qint32>(kAnnounced); };
+                     },
+                     InstallFailure::Version}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(InstallTest, VersionLibraryStillReportingAnOlderVersionPutsEverythingBack) {
+    writeProgram(u"a.dll"_s, "A1");
+    writeProgram(u"libOstrel.so"_s, "O1");
+    // The package changes a file, but its version library reports what the old one did.
+    m_setup.writePackage({WindowsFile("a.dll", "A2"), WindowsFile("libOstrel.so", "O1 rebuilt")},
+                         UpdateLine("a.dll", "A2") + UpdateLine("libOstrel.so", "O1 rebuilt"));
+    InstallContext context = m_setup.context();
+    QList<QByteArray> libraries;
+    context.installedVersion = [&] {
+        libraries.append(ReadFile(m_setup.program() + "libOstrel.so"));
+        return std::optional<qint32>(kAnnounced - 1);
+    };
+    const QMap<QString, QByteArray> before = installed();
+
+    EXPECT_EQ(install(context).failure, InstallFailure::NotReached);
+
+    // Read before the install, then once every file was in place.
+    EXPECT_EQ(libraries, (QList<QByteArray>{"O1", "O1 rebuilt"}));
+    EXPECT_EQ(installed(), before);
+}
+
+TEST_F(InstallTest, VersionLibraryReportingTheAnnouncedVersionCompletesTheInstall) {
+    writeProgram(u"libOstrel.so"_s, "O1");
+    m_setup.writePackage({WindowsFile("libOstrel.so", "O2")}, UpdateLine("libOstrel.so", "O2"));
+    InstallContext context = m_setup.context();
+    context.installedVersion = [&] {
+        return std::optional<qint32>(ReadFile(m_setup.program() + "libOstrel.so") == "O2" ? kAnnounced
+                                                                                          : kAnnounced - 1);
+    };
+
+    EXPECT_EQ(install(context).failure, InstallFailure::None);
+
+    EXPECT_EQ(ReadFile(m_setup.program() + "libOstrel.so"), "O2");
+    EXPECT_FALSE(QDir(m_setup.program() + "updateTemp").exists());
+}
+
+TEST_F(InstallTest, TooLittleRoomChangesNothingAndSaysHowMuchIsNeeded) {
+    writeProgram(u"a.dll"_s, "A1");
+    const QByteArray large(300 * 1024, 'b');
+    m_setup.writePackage({WindowsFile("a.dll", "A2"), WindowsFile("big.dat", large)},
+                         UpdateLine("a.dll", "A2") + UpdateLine("big.dat", large));
+    InstallContext context = m_setup.context();
+    QStringList asked;
+    context.freeSpace = [&](const QString& folder) {
+        asked.append(folder);
+        return std::optional<quint64>(100 * 1024);
+    };
+    const QMap<QString, QByteArray> before = installed();
+
+    const InstallOutcome outcome = install(context);
+
+    EXPECT_EQ(outcome.failure, InstallFailure::NoSpace);
+    EXPECT_GE(outcome.neededBytes, quint64(large.size() + 2));
+    EXPECT_LT(outcome.neededBytes, quint64(large.size()) + (quint64(2) << 20));
+    EXPECT_EQ(asked, QStringList{m_setup.program()});
+    EXPECT_EQ(installed(), before);
+    EXPECT_EQ(m_operations, 0);
+}
+
+TEST_F(InstallTest, UnpacksOnlyWhatItReplaces) {
+    writeProgram(u"same.dll"_s, "S1");
+    writeProgram(u"a.dll"_s, "A1");
+    m_setup.writePackage({WindowsFile("same.dll", "S1"), WindowsFile("a.dll", "A2"),
+                          WindowsFile("unlisted.dll", "U2"), WindowsFolder("empty\\")},
+                         UpdateLine("same.dll", "S1") + UpdateLine("a.dll", "A2"));
+    InstallContext context = m_setup.context();
+    QMap<QString, QByteArray> unpacked;
+    context.progress = [&](int position) {
+        if (position == 50) {
+            unpacked = Snapshot(m_setup.program() + "updateTemp/files");
+        }
+    };
+
+    ASSERT_EQ(InstallPackage(context, m_queue).failure, InstallFailure::None);
+
+    EXPECT_EQ(unpacked, (QMap<QString, QByteArray>{{u"a.dll"_s, "A2 mode 644"}}));
+    EXPECT_EQ(ReadFile(m_setup.program() + "a.dll"), "A2");
+    EXPECT_FALSE(QFile::exists(m_setup.program() + "unlisted.dll"));
+}
+
+TEST_F(InstallTest, InstallLeftHalfDoneIsNotBuiltUpon) {
+    writeProgram(u"a.dll"_s, "A1");
+    m_setup.writePackage({WindowsFile("a.dll", "A2")}, UpdateLine("a.dll", "A2"));
+    // Its journal names backups that are the only copies of old files.
+    WriteFile(m_setup.program() + "updateTemp/install.journal", "{}");
+    const QMap<QString, QByteArray> before = installed();
+
+    EXPECT_EQ(install(), InstallFailure::Interrupted);
+
+    EXPECT_EQ(installed(), before);
+}
 
 }  // namespace

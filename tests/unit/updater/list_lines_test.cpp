@@ -1,9 +1,6 @@
 #include "ListLines.h"
 
-#include "TestPackage.h"
-
 #include <QList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,16 +17,12 @@ struct LinesCase {
 class ListLinesTest : public testing::TestWithParam<LinesCase> {};
 
 TEST_P(ListLinesTest, ReadsPiecesAsATextStream) {
-    QTemporaryDir dir;
-    WriteFile(dir.filePath("list.htm"), GetParam().content);
-    ListLines lines(dir.filePath("list.htm"));
-    ASSERT_TRUE(lines.open());
+    ListLines lines(GetParam().content);
     QList<QByteArray> pieces;
     QByteArray piece;
     while (lines.next(piece)) {
         pieces.append(piece);
     }
-    EXPECT_FALSE(lines.failed());
     EXPECT_EQ(pieces, GetParam().pieces);
 }
 
@@ -52,20 +45,5 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"LongerThanOneRead", (QByteArray(126, 'b') + "\n").repeated(100),
                   QList<QByteArray>(100, QByteArray(126, 'b'))}),
     [](const auto& info) { return info.param.name; });
-
-TEST(ListLines, MissingFileDoesNotOpen) {
-    QTemporaryDir dir;
-    ListLines lines(dir.filePath("missing.htm"));
-    EXPECT_FALSE(lines.open());
-}
-
-TEST(ListLines, ReadErrorEndsTheList) {
-    // Opens, but reading its first bytes fails: nothing is mapped at address 0.
-    ListLines lines(u"/proc/self/mem"_s);
-    ASSERT_TRUE(lines.open());
-    QByteArray piece;
-    EXPECT_FALSE(lines.next(piece));
-    EXPECT_TRUE(lines.failed());
-}
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "PackageBuilder.h"
+#include "PackageManifest.h"
 #include "PackageSignature.h"
 #include "Signing.h"
 
@@ -78,14 +79,31 @@ protected:
         request.privateKeyHex = keys().privateKeyHex;
         request.deleteMissing = true;
         request.codePage = kGbk;
+        request.version = 30001004;
         return request;
+    }
+
+    // The manifest beside the package is the publisher's, names this version and describes the
+    // package's very bytes.
+    testing::AssertionResult signedAsTheVersion() const {
+        QFile manifest(m_manifest);
+        QFile package(m_package);
+        if (!manifest.open(QIODevice::ReadOnly) || !package.open(QIODevice::ReadOnly)) {
+            return testing::AssertionFailure() << "no package or manifest";
+        }
+        const std::optional<PackageManifest> read =
+            ReadSignedManifest(manifest.readAll(), keys().publicKeyHex);
+        if (!read || read->version != 30001004 || !MatchesManifest(package.readAll(), *read)) {
+            return testing::AssertionFailure() << "not signed as version 30001004 of these bytes";
+        }
+        return testing::AssertionSuccess();
     }
 
     QTemporaryDir m_dir;
     const QString m_old = m_dir.filePath(u"old"_s);
     const QString m_new = m_dir.filePath(u"new"_s);
     const QString m_package = m_dir.filePath(u"vek-30001004.zip"_s);
-    const QString m_signature = m_package + u".sig"_s;
+    const QString m_manifest = m_package + u".manifest"_s;
 };
 
 TEST_F(PackageBuilderTest, PacksWhatChangedListsEverythingAndSigns) {
@@ -123,7 +141,7 @@ TEST_F(PackageBuilderTest, PacksWhatChangedListsEverythingAndSigns) {
         {u"deletelst.htm"_s, 3, kUnixPlain, "readme.txt\r\n"},
     };
     EXPECT_EQ(entriesOf(m_package), expected);
-    EXPECT_TRUE(VerifyPackageSignature(m_package, m_signature, keys().publicKeyHex));
+    EXPECT_TRUE(signedAsTheVersion());
     EXPECT_FALSE(QFile::exists(m_package + u".part"_s));
 }
 
@@ -144,7 +162,7 @@ TEST_F(PackageBuilderTest, WithoutAnOldFolderPacksEveryFile) {
          "libOstrel.so," + md5("30001004") + "\r\nvek," + md5("launcher") + "\r\n"},
     };
     EXPECT_EQ(entriesOf(m_package), expected);
-    EXPECT_TRUE(VerifyPackageSignature(m_package, m_signature, keys().publicKeyHex));
+    EXPECT_TRUE(signedAsTheVersion());
 }
 
 struct LintCase {
@@ -171,14 +189,14 @@ TEST_P(PackageLint, RefusesWhatTheUpdaterWouldMisread) {
     }
     // An earlier run's package must not outlive a refusal.
     writeFile(m_dir.path(), QFileInfo(m_package).fileName(), "stale");
-    writeFile(m_dir.path(), QFileInfo(m_signature).fileName(), "stale");
+    writeFile(m_dir.path(), QFileInfo(m_manifest).fileName(), "stale");
 
     const PackageResult result = BuildPackage(request());
 
     EXPECT_EQ(result.status, GetParam().status) << qPrintable(result.reason);
     const bool built = GetParam().status == PackageStatus::Built;
     EXPECT_EQ(QFile::exists(m_package), built);
-    EXPECT_EQ(QFile::exists(m_signature), built);
+    EXPECT_EQ(QFile::exists(m_manifest), built);
     EXPECT_FALSE(QFile::exists(m_package + u".part"_s));
     EXPECT_EQ(result.reason.isEmpty(), built);
     EXPECT_FALSE(result.reason.contains(u'\n'));
@@ -234,7 +252,7 @@ TEST_P(PackageRequestRefusal, LeavesNothing) {
 
     EXPECT_EQ(BuildPackage(refused).status, GetParam().status);
     EXPECT_FALSE(QFile::exists(m_package));
-    EXPECT_FALSE(QFile::exists(m_signature));
+    EXPECT_FALSE(QFile::exists(m_manifest));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,6 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RequestCase{"SeedOf63Digits", [](PackageRequest& r) { r.privateKeyHex.chop(1); },
                                 PackageStatus::SigningFailed},
                     RequestCase{"SeedWithNonHexDigit", [](PackageRequest& r) { r.privateKeyHex[0] = 'x'; },
+                                PackageStatus::SigningFailed},
+                    RequestCase{"NegativeVersion", [](PackageRequest& r) { r.version = -1; },
                                 PackageStatus::SigningFailed}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,29 +1,37 @@
-#include "ExtractPackage.h"
+#include "PackageArchive.h"
 
 #include "TestPackage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// Every file of a package unpacked, as an install unpacks the ones it puts in place.
 class ExtractPackageTest : public testing::Test {
 protected:
     QString path(const QString& relative) const { return m_dir.filePath(relative); }
     bool extract(const QList<ZipItem>& items) {
         EXPECT_TRUE(WriteZip(path("package.zip"), items));
-        return ExtractPackage(ReadFile(path("package.zip")), m_folder,
-                              [this](int position) { m_progress.append(position); });
+        m_bytes = ReadFile(path("package.zip"));
+        m_archive = std::make_unique<PackageArchive>(m_bytes);
+        return m_archive->open() && m_archive->unpack(m_archive->files(), m_folder,
+                                                      [this](qsizetype done) { m_unpacked.append(done); });
     }
 
     QTemporaryDir m_dir;
     QString m_folder = m_dir.filePath("out");
-    QList<int> m_progress;
+    QByteArray m_bytes;
+    std::unique_ptr<PackageArchive> m_archive;
+    QList<qsizetype> m_unpacked;
 };
 
 TEST_F(ExtractPackageTest, UnpacksFilesAndFoldersInside) {
@@ -62,11 +70,32 @@ TEST_F(ExtractPackageTest, UnpacksFilesAndFoldersInside) {
     };
     EXPECT_EQ(Snapshot(m_folder), expected);
     EXPECT_FALSE(QFile::exists(path("climbed.txt")));
-    QList<int> progress;
-    for (int i = 0; i < items.size(); ++i) {
-        progress.append(100 * (i + 1) / int(items.size()) / 2);
-    }
-    EXPECT_EQ(m_progress, progress);
+    EXPECT_EQ(m_unpacked, (QList<qsizetype>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(m_archive->unpackedSize(u"docs/readme.txt"_s), 6u);
+    EXPECT_FALSE(m_archive->contains(u"docs"_s)) << "a folder is no file to unpack";
+}
+
+TEST_F(ExtractPackageTest, TheLastEntryOfANameIsTheFile) {
+    ASSERT_TRUE(extract({WindowsFile("a.txt", "first"), WindowsFile("b.txt", "b"),
+                         WindowsFile(".\\a.txt", "x"), WindowsFile("sub\\..\\a.txt", "last")}));
+    EXPECT_EQ(m_archive->files(), (QStringList{u"b.txt"_s, u"./a.txt"_s, u"a.txt"_s}));
+    EXPECT_EQ(ReadFile(m_folder + "/a.txt"), "last");
+    EXPECT_EQ(m_archive->read(u"a.txt"_s, 4), "last");
+}
+
+TEST_F(ExtractPackageTest, ReadsOneFileIntoMemoryWithinItsLimit) {
+    ZipItem damaged = WindowsFile("damaged.txt", "damaged");
+    damaged.wrongChecksum = true;
+    EXPECT_TRUE(WriteZip(path("package.zip"), {WindowsFile("list.htm", QByteArray(100, 'l')), damaged}));
+    const QByteArray bytes = ReadFile(path("package.zip"));
+    PackageArchive archive(bytes);
+    ASSERT_TRUE(archive.open());
+    EXPECT_EQ(archive.read(u"list.htm"_s, 100), QByteArray(100, 'l'));
+    EXPECT_EQ(archive.read(u"list.htm"_s, 99), std::nullopt);
+    EXPECT_EQ(archive.read(u"missing.htm"_s, 100), std::nullopt);
+    EXPECT_EQ(archive.read(u"damaged.txt"_s, 100), std::nullopt);
+    // Nothing is written while reading.
+    EXPECT_FALSE(QFileInfo::exists(m_folder));
 }
 
 TEST_F(ExtractPackageTest, ReplacesFilesAndNeverFollowsLinks) {
@@ -76,9 +105,9 @@ TEST_F(ExtractPackageTest, ReplacesFilesAndNeverFollowsLinks) {
     ASSERT_TRUE(QFile::link(path("outside.txt"), m_folder + "/link.txt"));
     ASSERT_TRUE(QFile::link(path("outside"), m_folder + "/linked"));
 
-    ASSERT_TRUE(
-        extract({WindowsFile("existing.txt", "new"), WindowsFile("link.txt", "through the link"),
-                 WindowsFolder("linked\\made"), WindowsFile("linked\\x.txt", "through the folder link")}));
+    ASSERT_TRUE(extract({WindowsFile("existing.txt", "new"), WindowsFile("link.txt", "through the link")}));
+    // A file below a link to a folder outside is not written, and the unpacking fails.
+    EXPECT_FALSE(extract({WindowsFile("linked\\x.txt", "through the folder link")}));
 
     EXPECT_EQ(ReadFile(path("outside.txt")), "outside");
     EXPECT_TRUE(QDir(path("outside")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -129,11 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"LoneDeepUnixEntry",
                    {UnixFile("a/b/c.txt", "c", 0644)},
                    {{u"a"_s, "<folder>"}, {u"a/b"_s, "<folder>"}, {u"a/b/c.txt"_s, "c mode 644"}}},
-        // Folder and archive: a Windows packer's folder with its archive bit still set.
-        FolderCase{"WindowsFolderWithArchiveBit", {{"kept\\", {}, 0, 0x30}}, {{u"kept"_s, "<folder>"}}},
-        FolderCase{"NameEndingInASeparatorIsAFolder",
-                   {WindowsFile("empty\\", {}), UnixFile("unix/", {}, 0644)},
-                   {{u"empty"_s, "<folder>"}, {u"unix"_s, "<folder>"}}},
+        // Folder and archive: a Windows packer's folder with its archive bit still set. A folder
+        // with no file of its own is nothing to install.
+        FolderCase{"WindowsFolderWithArchiveBit", {{"kept\\", {}, 0, 0x30}}, {}},
+        FolderCase{
+            "NameEndingInASeparatorIsAFolder", {WindowsFile("empty\\", {}), UnixFile("unix/", {}, 0644)}, {}},
         FolderCase{"FolderEntryAfterItsFile",
                    {WindowsFile("late\\x.txt", "x"), WindowsFolder("late\\")},
                    {{u"late"_s, "<folder>"}, {u"late/x.txt"_s, "x mode 644"}}}),
@@ -185,7 +214,8 @@ TEST_P(ExtractPackageRefusal, Fails) {
     WriteFile(dir.filePath("file"), "a file where a folder belongs");
     const RefusalCase& row = GetParam();
     const QString folder = row.folder.isEmpty() ? QString() : dir.filePath(row.folder);
-    EXPECT_FALSE(ExtractPackage(row.package, folder, {}));
+    PackageArchive archive(row.package);
+    EXPECT_FALSE(archive.open() && archive.unpack(archive.files(), folder, {}));
 }
 
 QByteArray SmallZip() {

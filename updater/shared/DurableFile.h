@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Files an install relies on after a power cut.
+
+// Replaces the file at `path` with `bytes` so that, whenever the machine stops, the path holds
+// either the old file or the whole new one: written beside it, synced, renamed over it, and
+// the rename synced. A link at `path` is replaced, never followed. False when a step failed;
+// the old file then stays.
+bool WriteFileDurably(const QString& path, const QByteArray& bytes);
+
+// The bytes of the regular file at `path` (not through a link), opened without waiting on a
+// pipe; nothing when it is missing, no regular file, larger than `limit` or unreadable.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 limit);
+
+// Makes the entries of `folder` (renames, new and removed names) durable.
+void SyncFolder(const QString& folder);

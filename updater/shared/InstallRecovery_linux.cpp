@@ -1,0 +1,221 @@
+#include "DurableFile.h"
+#include "InstallJournal.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+bool Exists(const QString& path) {
+    struct stat status {};
+    return ::lstat(Native(path).constData(), &status) == 0;
+}
+
+bool Unlink(const QString& path) {
+    return ::unlink(Native(path).constData()) == 0 || errno == ENOENT;
+}
+
+// A backup on another file system than its target cannot be renamed back: it is copied beside
+// the target under the staging name, made durable, and renamed over the target from there.
+bool CopyBackBeside(const QString& backup, const QString& staging) {
+    const int in = ::open(Native(backup).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) {
+        return false;
+    }
+    struct stat status {};
+    const int out =
+        ::fstat(in, &status) == 0
+            ? ::open(Native(staging).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+            : -1;
+    bool copied = out >= 0;
+    char buffer[64 * 1024];
+    while (copied) {
+        const ssize_t read = ::read(in, buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            copied = read == 0;
+            break;
+        }
+        for (ssize_t at = 0; copied && at < read;) {
+            const ssize_t written = ::write(out, buffer + at, size_t(read - at));
+            copied = written > 0 || (written < 0 && errno == EINTR);
+            at += written > 0 ? written : 0;
+        }
+    }
+    ::close(in);
+    if (out >= 0) {
+        // Only a privileged updater can give a file away; otherwise it is already the owner's.
+        [[maybe_unused]] const int ignored = ::fchown(out, status.st_uid, status.st_gid);
+        copied = copied && ::fchmod(out, status.st_mode & 07777) == 0 && ::fsync(out) == 0;
+        copied = ::close(out) == 0 && copied;
+    }
+    if (!copied) {
+        Unlink(staging);
+    }
+    return copied;
+}
+
+// Puts the old file back over the target by one rename, whatever the target holds now.
+// A backup that is no longer there was put back by an earlier run that was cut short.
+bool Restore(const JournalFile& file, FileOperations& operations) {
+    if (!Exists(file.backup)) {
+        return true;
+    }
+    int error = 0;
+    const bool renamed = operations.run([&] {
+        const bool done = ::rename(Native(file.backup).constData(), Native(file.target).constData()) == 0;
+        error = done ? 0 : errno;
+        return done;
+    });
+    if (renamed) {
+        // A rename between two links to one file changes nothing and leaves both.
+        return operations.run([&] { return Unlink(file.backup); });
+    }
+    if (error != EXDEV) {
+        return false;
+    }
+    return operations.run([&] {
+        return Unlink(file.staging) && CopyBackBeside(file.backup, file.staging);
+    }) && operations.run([&] {
+        return ::rename(Native(file.staging).constData(), Native(file.target).constData()) == 0;
+    }) && operations.run([&] { return Unlink(file.backup); });
+}
+
+void SyncParents(const InstallJournal& journal) {
+    QSet<QString> folders;
+    for (const JournalFile& file : journal.files) {
+        folders.insert(QFileInfo(file.target).path());
+    }
+    for (const QString& path : journal.deletions) {
+        folders.insert(QFileInfo(path).path());
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        SyncFolder(folder);
+    }
+}
+
+int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*) {
+    if (type == FTW_DP) {
+        ::rmdir(path);
+    } else {
+        ::unlink(path);
+    }
+    return 0;
+}
+
+// Folders the walk cannot read or empty are opened up first.
+int OpenUpFolder(const char* path, const struct stat* info, int type, struct FTW*) {
+    if ((type == FTW_D || type == FTW_DNR) && (info->st_mode & 0700) != 0700) {
+        ::chmod(path, info->st_mode | 0700);
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool RollBackInstall(const InstallJournal& journal, FileOperations& operations) {
+    bool whole = true;
+    for (auto file = journal.files.crbegin(); file != journal.files.crend(); ++file) {
+        // While staging, no target has changed yet: only what was put beside them goes.
+        if (journal.state != InstallJournal::State::Staging) {
+            if (!file->backup.isEmpty()) {
+                whole = Restore(*file, operations) && whole;
+            } else {
+                whole = operations.run([&] { return Unlink(file->target); }) && whole;
+            }
+        }
+        whole = operations.run([&] { return Unlink(file->staging); }) && whole;
+        if (!file->setAside.isEmpty()) {
+            whole = operations.run([&] { return Unlink(file->setAside); }) && whole;
+        }
+    }
+    // A folder something else has put a file into since stays.
+    for (auto folder = journal.madeFolders.crbegin(); folder != journal.madeFolders.crend(); ++folder) {
+        operations.run([&] { return ::rmdir(Native(*folder).constData()) == 0 || errno == ENOENT; });
+    }
+    SyncParents(journal);
+    return whole;
+}
+
+bool CompleteInstall(const InstallJournal& journal, FileOperations& operations) {
+    // Every staged file was renamed before the journal said so.
+    bool whole = true;
+    for (const JournalFile& file : journal.files) {
+        if (!file.setAside.isEmpty()) {
+            whole = operations.run([&] { return Unlink(file.setAside); }) && whole;
+        }
+    }
+    // A listed file that cannot be deleted stays, as it always has: the new version is whole
+    // without its deletion.
+    for (const QString& path : journal.deletions) {
+        operations.run([&] { return Unlink(path); });
+    }
+    SyncParents(journal);
+    return whole;
+}
+
+Recovery RecoverInterruptedInstall(const QString& programFolder, FileOperations& operations) {
+    const InstallFolder folder(programFolder);
+    if (!Exists(folder.root)) {
+        return Recovery::Nothing;
+    }
+    Recovery recovery = Recovery::Removed;
+    const std::optional<InstallJournal> journal = InstallJournal::read(folder.journal());
+    // Written whole or not at all, a journal that does not read is no journal of an install:
+    // the backups beside it may be the only copies of old files, and stay.
+    if (!journal && Exists(folder.journal())) {
+        return Recovery::Failed;
+    }
+    if (journal) {
+        const bool committed = journal->state == InstallJournal::State::Committed;
+        const bool done =
+            committed ? CompleteInstall(*journal, operations) : RollBackInstall(*journal, operations);
+        if (!done) {
+            // The journal and the backups stay for the next start to try again.
+            return Recovery::Failed;
+        }
+        recovery = committed ? Recovery::Completed : Recovery::RolledBack;
+    }
+    // The journal first, so that a cut from here on leaves only what is safe to throw away.
+    operations.run([&] { return Unlink(folder.journal()); });
+    SyncFolder(folder.root);
+    RemoveTemporaryTree(folder.root);
+    return Exists(folder.root) ? Recovery::Failed : recovery;
+}
+
+const char* RecoveryName(Recovery recovery) {
+    switch (recovery) {
+        case Recovery::Nothing:
+            return "nothing to recover";
+        case Recovery::Removed:
+            return "leftovers removed";
+        case Recovery::RolledBack:
+            return "rolled back";
+        case Recovery::Completed:
+            return "completed";
+        case Recovery::Failed:
+            return "failed";
+    }
+    return "unknown";
+}
+
+void RemoveTemporaryTree(const QString& path) {
+    const QByteArray native = Native(path);
+    constexpr int kOpenFolders = 16;
+    ::nftw(native.constData(), OpenUpFolder, kOpenFolders, FTW_PHYS);
+    ::nftw(native.constData(), RemoveEntry, kOpenFolders, FTW_PHYS | FTW_DEPTH);
+}
