@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -67,7 +68,8 @@ void deliver(const httplib::Request& request, httplib::Response& response, Paylo
     }
     const std::size_t length = payload.bytes.size();
     // Ranges are defined for GET alone; HEAD says what GET would send.
-    const bool takesRanges = request.method == "GET" || request.method == "HEAD";
+    const bool takesRanges =
+        rule.mode != Mode::NoRanges && (request.method == "GET" || request.method == "HEAD");
     const Part part =
         takesRanges ? choosePart(request.ranges, request.get_header_value("If-Range"), validators, length)
                     : Part{200, 0, length};
@@ -97,6 +99,9 @@ void deliver(const httplib::Request& request, httplib::Response& response, Paylo
         piece = (length + kSlowPieces - 1) / kSlowPieces;
     } else if (rule.mode == Mode::Short) {
         cutOff = length / 2;
+    } else if (rule.mode == Mode::Cut && (part.status != 206 || part.first < rule.atByte)) {
+        // A range resumed at or past the cut goes out whole, so a second try finishes.
+        cutOff = static_cast<std::size_t>(std::min<std::uint64_t>(rule.atByte, length));
     }
     const Mode mode = rule.mode;
     const std::chrono::milliseconds delay = rule.delay;

@@ -17,8 +17,8 @@ struct Payload {
 };
 
 // Puts an answer on the wire the way the rule's mode asks: whole, chunked, cut short after half
-// of the file, or slowly in pieces. A stop request ends a slow answer early so the simulator can
-// shut down. Every answer carries its validators, and a range request gets the range as from
-// any server, If-Range honoured.
+// of the file or at the rule's byte, or slowly in pieces. A stop request ends a slow answer early
+// so the simulator can shut down. Every answer carries its validators and, unless the mode
+// ignores ranges, a range request gets the range as from any server, If-Range honoured.
 void deliver(const httplib::Request& request, httplib::Response& response, Payload payload, const Rule& rule,
              std::stop_token stop);

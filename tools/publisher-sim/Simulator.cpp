@@ -99,6 +99,15 @@ std::optional<std::string> Simulator::listenAs(const std::string& role, const Li
     });
     server->set_address_family(AF_INET);
     server->set_tcp_nodelay(true);
+    // The library tells every HEAD that byte ranges are taken, after the route has answered; a
+    // path under "no-ranges" must not say so, as a server that takes none would not.
+    server->set_post_routing_handler(
+        [this, role](const httplib::Request& request, httplib::Response& response) {
+            const std::optional<Rule> rule = m_behaviours.find(role, request.path);
+            if (request.method == "HEAD" && rule && rule->mode == Mode::NoRanges) {
+                response.headers.erase("Accept-Ranges");
+            }
+        });
     // An idle kept-alive connection holds a worker this long.
     server->set_keep_alive_timeout(1);
     const httplib::Server::Handler handler = [this, role](const httplib::Request& request,
