@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,21 @@ Reply request(const QByteArray& host, const QByteArray& method, const QByteArray
               const QByteArray& extraHeaders = {}) {
     return parse(exchangeRaw(host, method + " " + target + " HTTP/1.1\r\nHost: " + host + "\r\n" +
                                        extraHeaders + "Connection: close\r\n\r\n"));
+}
+
+// A rule as the control endpoint answers it, reason and all.
+Reply postRule(const QByteArray& rule) {
+    return parse(exchangeRaw(kClient, "POST /__sim/behaviour HTTP/1.1\r\nHost: " + kClient +
+                                          "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                          QByteArray::number(rule.size()) + "\r\nConnection: close\r\n\r\n" +
+                                          rule));
+}
+
+// A file's modification time as an HTTP-date, the way Last-Modified carries it.
+QByteArray httpDate(const QString& file) {
+    return QLocale::c()
+        .toString(QFileInfo(file).lastModified().toUTC(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'")
+        .toLatin1();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -232,6 +249,177 @@ TEST_F(SimulatorTest, RawAnswersShowOnTheWire) {
     EXPECT_EQ(loop.headers.value("location"), "/docs/a.txt?x=%2F1");
 }
 
+struct ValidatorCase {
+    QByteArray host;
+    QByteArray target;
+    QString ruleBody;  // a "body" rule's bytes for the target; null for none
+    QString file;      // the file served, below the content folder; empty for none
+    bool tagged;
+};
+
+// A file's answer names its bytes and its time; bytes a rule makes have no time; the control
+// endpoints and a 404 name nothing.
+TEST_F(SimulatorTest, FileAnswersCarryAStrongEntityTagAndTheirFilesTime) {
+    const ValidatorCase cases[] = {
+        {kClient, "/docs/a.txt", {}, "client/docs/a.txt", true},
+        {kClient, "/docs/", {}, "client/docs/index.html", true},
+        {kPortal, "/p.json", {}, "portal/p.json", true},
+        {kClient, "/docs/a.txt", "{\"x\":1}", "", true},
+        {kClient, "/missing.htm", {}, "", false},
+        {kClient, "/__sim/health", {}, "", false},
+    };
+    QSet<QByteArray> tags;
+    for (const ValidatorCase& c : cases) {
+        SCOPED_TRACE((c.host + c.target).toStdString());
+        if (!c.ruleBody.isNull()) {
+            m_simulator.setBehaviour("", QString(c.target), "body", c.ruleBody);
+        }
+        const Reply reply = request(c.host, "GET", c.target);
+        const QByteArray tag = reply.headers.value("etag");
+        if (c.tagged) {
+            EXPECT_TRUE(tag.startsWith('"') && tag.endsWith('"') && tag.size() > 2) << tag.toStdString();
+            tags.insert(tag);
+        } else {
+            EXPECT_FALSE(reply.headers.contains("etag"));
+        }
+        EXPECT_EQ(reply.headers.value("last-modified"),
+                  c.file.isEmpty() ? QByteArray() : httpDate(m_root.filePath("content/" + c.file)));
+        m_simulator.reset();
+    }
+    // Four answers, four different sets of bytes.
+    EXPECT_EQ(tags.size(), 4);
+}
+
+TEST_F(SimulatorTest, TheEntityTagChangesWithTheFilesBytesAndIfRangeWithTheOldOneGetsTheNewFileWhole) {
+    const QString file = m_root.filePath("content/client/docs/a.txt");
+    const QByteArray before = request(kClient, "GET", "/docs/a.txt").headers.value("etag");
+    ASSERT_FALSE(before.isEmpty());
+    // The bytes make the tag, not the time the file was written.
+    writeFile(file, kFile);
+    EXPECT_EQ(request(kClient, "GET", "/docs/a.txt").headers.value("etag"), before);
+
+    const QByteArray changed = "fedcba9876543210";
+    writeFile(file, changed);
+    const Reply whole =
+        request(kClient, "GET", "/docs/a.txt", "Range: bytes=4-\r\nIf-Range: " + before + "\r\n");
+    const QByteArray after = whole.headers.value("etag");
+    EXPECT_NE(after, before);
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_FALSE(whole.headers.contains("content-range"));
+    EXPECT_EQ(whole.body, changed);
+
+    const Reply rest =
+        request(kClient, "GET", "/docs/a.txt", "Range: bytes=4-\r\nIf-Range: " + after + "\r\n");
+    EXPECT_EQ(rest.status, 206);
+    EXPECT_EQ(rest.headers.value("content-range"), "bytes 4-15/16");
+    EXPECT_EQ(rest.body, changed.mid(4));
+}
+
+struct RangeCase {
+    QByteArray method;
+    QString mode;        // the rule for the file; empty for none
+    QByteArray range;    // empty: no Range header
+    QByteArray ifRange;  // empty: no If-Range; "etag" and "date" stand for the file's own
+    int status;
+    QByteArray contentRange;  // empty: none sent
+    QByteArray part;          // the bytes a GET carries; a HEAD announces as many and sends none
+};
+
+// As any server: a range with its Content-Range, If-Range checked against both validators, a
+// range past the end refused; under "no-ranges", the whole file whatever was asked, with no
+// Accept-Ranges to invite a range. The log shows what was asked.
+TEST_F(SimulatorTest, RangesAreAnsweredAsByAServerThatTakesThemOrNotUnderNoRanges) {
+    const Reply plain = request(kClient, "GET", "/docs/a.txt");
+    const QByteArray etag = plain.headers.value("etag");
+    const QByteArray date = plain.headers.value("last-modified");
+    ASSERT_FALSE(etag.isEmpty());
+    ASSERT_FALSE(date.isEmpty());
+    const RangeCase cases[] = {
+        {"GET", "", "", "", 200, "", kFile},
+        {"GET", "", "bytes=4-", "", 206, "bytes 4-15/16", kFile.mid(4)},
+        {"GET", "", "bytes=4-7", "", 206, "bytes 4-7/16", "4567"},
+        {"GET", "", "bytes=10-99", "", 206, "bytes 10-15/16", kFile.mid(10)},
+        {"GET", "", "bytes=-3", "", 206, "bytes 13-15/16", kFile.mid(13)},
+        {"GET", "", "bytes=-99", "", 206, "bytes 0-15/16", kFile},
+        {"GET", "", "bytes=4-", "etag", 206, "bytes 4-15/16", kFile.mid(4)},
+        {"GET", "", "bytes=4-", "date", 206, "bytes 4-15/16", kFile.mid(4)},
+        {"GET", "", "bytes=4-", "\"0123\"", 200, "", kFile},
+        {"GET", "", "bytes=4-", "W/etag", 200, "", kFile},
+        {"GET", "", "bytes=4-", "Thu, 01 Jan 1970 00:00:00 GMT", 200, "", kFile},
+        {"GET", "", "bytes=16-", "", 416, "bytes */16", ""},
+        {"GET", "", "bytes=16-", "\"0123\"", 200, "", kFile},
+        {"GET", "", "bytes=0-1,4-5", "", 200, "", kFile},
+        {"HEAD", "", "bytes=4-", "", 206, "bytes 4-15/16", kFile.mid(4)},
+        {"GET", "no-ranges", "bytes=4-", "etag", 200, "", kFile},
+        {"GET", "no-ranges", "bytes=16-", "", 200, "", kFile},
+        {"HEAD", "no-ranges", "", "", 200, "", kFile},
+    };
+    for (const RangeCase& c : cases) {
+        const QByteArray ifRange = QByteArray(c.ifRange).replace("etag", etag).replace("date", date);
+        SCOPED_TRACE((c.method + " '" + c.range + "' if '" + ifRange + "' " + c.mode.toUtf8()).toStdString());
+        if (!c.mode.isEmpty()) {
+            m_simulator.setBehaviour("client", "/docs/a.txt", c.mode);
+        }
+        QByteArray headers;
+        if (!c.range.isEmpty()) {
+            headers += "Range: " + c.range + "\r\n";
+        }
+        if (!ifRange.isEmpty()) {
+            headers += "If-Range: " + ifRange + "\r\n";
+        }
+        const Reply reply = request(kClient, c.method, "/docs/a.txt", headers);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.headers.value("content-range"), c.contentRange);
+        EXPECT_EQ(reply.headers.value("content-length"), QByteArray::number(c.part.size()));
+        EXPECT_EQ(reply.body, c.method == "HEAD" ? QByteArray() : c.part);
+        EXPECT_EQ(reply.headers.value("accept-ranges"), c.mode == "no-ranges" ? "" : "bytes");
+        EXPECT_EQ(reply.headers.value("etag"), etag);
+        EXPECT_EQ(reply.headers.value("last-modified"), date);
+
+        const QList<SimulatorRequest> logged = m_simulator.requests();
+        ASSERT_FALSE(logged.isEmpty());
+        EXPECT_EQ(logged.last().headers.value("Range").toUtf8(), c.range);
+        EXPECT_EQ(logged.last().headers.value("If-Range").toUtf8(), ifRange);
+        EXPECT_EQ(logged.last().status, c.status);
+        m_simulator.reset();
+    }
+}
+
+struct CutCase {
+    qint64 atByte;
+    QByteArray range;  // empty: no Range header
+    int status;
+    QByteArray contentLength;
+    QByteArray delivered;  // what comes before the connection ends
+};
+
+// The bytes stop at the rule's offset in the file and the connection ends short of the announced
+// length; a range that resumes at or past it, or ends before it, comes whole.
+TEST_F(SimulatorTest, CutEndsTheAnswerAtItsByteOfTheFileAndAResumePastItFinishes) {
+    const CutCase cases[] = {
+        {10, "", 200, "16", kFile.left(10)},        {10, "bytes=4-", 206, "12", kFile.mid(4, 6)},
+        {10, "bytes=4-7", 206, "4", "4567"},        {10, "bytes=10-", 206, "6", kFile.mid(10)},
+        {10, "bytes=12-", 206, "4", kFile.mid(12)}, {0, "", 200, "16", ""},
+        {0, "bytes=0-", 206, "16", kFile},          {16, "", 200, "16", kFile},
+        {99, "bytes=4-", 206, "12", kFile.mid(4)},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(("cut at " + QByteArray::number(c.atByte) + " '" + c.range + "'").toStdString());
+        m_simulator.setCutAt("client", "/docs/a.txt", c.atByte);
+        const QByteArray range = c.range.isEmpty() ? QByteArray() : "Range: " + c.range + "\r\n";
+        const RawExchange exchange = exchangeRawUntil(
+            kClient,
+            "GET /docs/a.txt HTTP/1.1\r\nHost: " + kClient + "\r\n" + range + "Connection: close\r\n\r\n",
+            5000, 1024);
+        EXPECT_TRUE(exchange.closed);
+        const Reply reply = parse(exchange.bytes);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.headers.value("content-length"), c.contentLength);
+        EXPECT_EQ(reply.body, c.delivered);
+        m_simulator.reset();
+    }
+}
+
 // A stalled handshake leaves the ClientHello unanswered while plain requests on the same port
 // go on; the server still stops at once.
 TEST_F(SimulatorTest, TlsStallLeavesTheHandshakeUnansweredAndPlainRequestsServed) {
@@ -260,21 +448,37 @@ TEST_F(SimulatorTest, NormalClearsOneRuleAndResetClearsAll) {
     EXPECT_EQ(request(kClient, "GET", "/docs/").status, 200);
 }
 
-TEST_F(SimulatorTest, RefusesMalformedRulesAndKeepsRunningUnlogged) {
-    const QByteArray rules[] = {
-        "{",
-        "[]",
-        R"({"path":"/x","mode":"sometimes"})",
-        R"({"mode":"500"})",
-        R"({"path":"/x","mode":"500","role":"shop"})",
-        R"({"path":"/x","mode":"slow","delayMs":-1})",
-        R"({"path":"/x","mode":"500","delay":5})",
-        R"({"path":"/x","mode":"body"})",
-        R"({"path":"/x","mode":"redirect"})",
-        R"({"path":"/x","mode":"redirect","body":"/y\r\nSet-Cookie: a=1"})",
+struct RefusedRule {
+    QByteArray rule;
+    QByteArray reason;  // a piece of the answer that says why
+};
+
+TEST_F(SimulatorTest, RefusesMalformedRulesWithTheReasonAndKeepsRunningUnlogged) {
+    const RefusedRule cases[] = {
+        {"{", "not JSON"},
+        {"[]", "a rule must be a JSON object"},
+        {R"({"path":"/x","mode":"sometimes"})", R"(unknown mode "sometimes")"},
+        {R"({"path":"/x","mode":""})", R"(unknown mode "")"},
+        {R"({"mode":"500"})", R"("path" must be a string)"},
+        {R"({"path":"/x","mode":"500","role":"shop"})", R"(unknown role "shop")"},
+        {R"({"path":"/x","mode":"slow","delayMs":-1})", R"("delayMs" must be)"},
+        {R"({"path":"/x","mode":"500","delay":5})", R"(unknown rule member "delay")"},
+        {R"({"path":"/x","mode":"body"})", R"(mode "body" needs a "body")"},
+        {R"({"path":"/x","mode":"redirect"})", R"(mode "redirect" needs a "body")"},
+        {R"({"path":"/x","mode":"redirect","body":"/y\r\nSet-Cookie: a=1"})", "is one line"},
+        {R"({"path":"/x","mode":"cut"})", R"(mode "cut" needs an "atByte")"},
+        {R"({"path":"/x","mode":"cut","atByte":-1})", R"("atByte" must be a whole number)"},
+        {R"({"path":"/x","mode":"cut","atByte":1.5})", R"("atByte" must be a whole number)"},
+        {R"({"path":"/x","mode":"cut","atByte":10.0})", R"("atByte" must be a whole number)"},
+        {R"({"path":"/x","mode":"cut","atByte":"10"})", R"("atByte" must be a whole number)"},
+        {R"({"path":"/x","mode":"short","atByte":10})", R"("atByte" belongs to mode "cut" only)"},
+        {R"({"path":"/x","mode":"cut","atByte":10,"at":5})", R"(unknown rule member "at")"},
     };
-    for (const QByteArray& rule : rules) {
-        EXPECT_EQ(m_simulator.control("/__sim/behaviour", rule), 400) << rule.toStdString();
+    for (const RefusedRule& c : cases) {
+        SCOPED_TRACE(c.rule.toStdString());
+        const Reply reply = postRule(c.rule);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_TRUE(reply.body.contains(c.reason)) << reply.body.toStdString();
     }
     EXPECT_EQ(request(kPortal, "GET", "/__sim/health").body, "ok\n");
     EXPECT_TRUE(m_simulator.requests().isEmpty());

@@ -169,6 +169,18 @@ void SimulatorProcess::setBehaviour(const QString& role, const QString& path, co
     if (delayMs > 0) {
         rule["delayMs"] = delayMs;
     }
+    applyRule(rule);
+}
+
+void SimulatorProcess::setCutAt(const QString& role, const QString& path, qint64 atByte) {
+    QJsonObject rule{{"path", path}, {"mode", "cut"}, {"atByte", atByte}};
+    if (!role.isEmpty()) {
+        rule["role"] = role;
+    }
+    applyRule(rule);
+}
+
+void SimulatorProcess::applyRule(const QJsonObject& rule) {
     const QByteArray json = QJsonDocument(rule).toJson(QJsonDocument::Compact);
     const int status = control("/__sim/behaviour", json);
     if (status != 200) {

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QJsonObject;
+
 // One line of the simulator's request log.
 struct SimulatorRequest {
     QString role;
@@ -56,6 +58,9 @@ public:
     // An empty role applies to every role. A refused rule fails the running test.
     void setBehaviour(const QString& role, const QString& path, const QString& mode, const QString& body = {},
                       int delayMs = 0);
+    // The rule {"mode": "cut", "atByte": atByte}: the file's bytes stop at that offset of the file
+    // and the connection drops, unless a range starts at or past it.
+    void setCutAt(const QString& role, const QString& path, qint64 atByte);
     void reset();
     // POSTs to a control path on the client host; the HTTP status, or -1 when unreachable.
     int control(const QByteArray& path, const QByteArray& json = {}) const;
@@ -65,6 +70,8 @@ public:
 
 private:
     QString authorityFile() const { return m_dir.filePath("authority.pem"); }
+    // A refused rule fails the running test.
+    void applyRule(const QJsonObject& rule);
 
     QTemporaryDir m_dir;
     QProcess m_process;

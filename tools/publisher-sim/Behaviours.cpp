@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Mode>, 19> kModes = {
+constexpr std::array<std::pair<std::string_view, Mode>, 20> kModes = {
     {{"normal", Mode::Normal},
      {"404", Mode::NotFound},
      {"500", Mode::ServerError},
@@ -22,6 +22,8 @@ constexpr std::array<std::pair<std::string_view, Mode>, 19> kModes = {
      {"redirect", Mode::Redirect},
      {"attachment", Mode::Attachment},
      {"redirect-loop", Mode::RedirectLoop},
+     {"no-ranges", Mode::NoRanges},
+     {"cut", Mode::Cut},
      {"no-length", Mode::NoLength},
      {"endless", Mode::Endless},
      {"huge", Mode::Huge},
@@ -63,7 +65,8 @@ Rule ruleFrom(const Json::Value& object) {
         throw std::invalid_argument("a rule must be a JSON object");
     }
     for (const std::string& name : object.getMemberNames()) {
-        if (name != "role" && name != "path" && name != "mode" && name != "body" && name != "delayMs") {
+        if (name != "role" && name != "path" && name != "mode" && name != "body" && name != "delayMs" &&
+            name != "atByte") {
             throw std::invalid_argument("unknown rule member \"" + name + "\"");
         }
     }
@@ -101,6 +104,20 @@ Rule ruleFrom(const Json::Value& object) {
             throw std::invalid_argument("\"delayMs\" must be a whole number from 0 to 60000");
         }
         rule.delay = std::chrono::milliseconds(delay.asInt());
+    }
+    if (object.isMember("atByte")) {
+        // A byte given to another mode would be ignored, and the test would not cut what it meant to.
+        if (rule.mode != Mode::Cut) {
+            throw std::invalid_argument("\"atByte\" belongs to mode \"cut\" only");
+        }
+        // jsoncpp passes 10.0 as a whole number; an offset is written without a point.
+        const Json::Value& atByte = object["atByte"];
+        if (atByte.type() == Json::realValue || !atByte.isUInt64()) {
+            throw std::invalid_argument("\"atByte\" must be a whole number of bytes from 0");
+        }
+        rule.atByte = atByte.asUInt64();
+    } else if (rule.mode == Mode::Cut) {
+        throw std::invalid_argument("mode \"cut\" needs an \"atByte\"");
     }
     return rule;
 }

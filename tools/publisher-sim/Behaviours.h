@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,8 @@ enum class Mode {
     Redirect,
     Attachment,
     RedirectLoop,  // 302 back to the request's own target
+    NoRanges,      // the whole file with 200, whatever Range and If-Range ask, as a server without ranges
+    Cut,           // the file's bytes up to the rule's atByte, then the connection drops
     // Written past the HTTP library (RawAnswer.h):
     NoLength,           // 200 with no Content-Length, the body, then the connection closes
     Endless,            // 200 with no Content-Length and a body that never ends
@@ -40,6 +43,8 @@ struct Rule {
     // The answer's bytes; for Redirect, the Location it sends.
     std::optional<std::string> body;
     std::chrono::milliseconds delay{200};
+    // For Cut: the absolute offset in the file where its bytes stop.
+    std::uint64_t atByte = 0;
 };
 
 // Both throw std::invalid_argument with the reason: a typo in a test's rule must not pass

@@ -4,14 +4,21 @@
 
 #include <httplib.h>
 
-#include <chrono>
-#include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 
-// Puts a 200 answer on the wire the way the mode asks: whole, chunked, cut short after half
-// of the announced length, or slowly in pieces. A stop request ends a slow answer early so
-// the simulator can shut down. A range request gets 206 with the range, as from any server.
-void deliver(const httplib::Request& request, httplib::Response& response, std::string bytes,
-             const std::string& contentType, Mode mode, std::chrono::milliseconds delay,
+// What an answer carries.
+struct Payload {
+    std::string bytes;
+    std::string contentType;
+    // A file's modification time as an HTTP-date; none for bytes made by a rule or in code.
+    std::optional<std::string> lastModified;
+};
+
+// Puts an answer on the wire the way the rule's mode asks: whole, chunked, cut short after half
+// of the file or at the rule's byte, or slowly in pieces. A stop request ends a slow answer early
+// so the simulator can shut down. Every answer carries its validators and, unless the mode
+// ignores ranges, a range request gets the range as from any server, If-Range honoured.
+void deliver(const httplib::Request& request, httplib::Response& response, Payload payload, const Rule& rule,
              std::stop_token stop);

@@ -5,6 +5,7 @@
 #include "Delivery.h"
 #include "RawAnswer.h"
 #include "SamePortServer.h"
+#include "Validators.h"
 
 #include <sys/socket.h>
 
@@ -36,16 +37,14 @@ void answerNotFound(httplib::Response& response) {
 }
 
 // The answer goes out as given, then the mode spoils it.
-void deliverAs(Mode mode, const std::optional<Rule>& rule, const httplib::Request& request,
-               httplib::Response& response, std::string bytes, const std::string& contentType,
-               std::stop_token stop) {
-    if (IsRawMode(mode)) {
-        askForRawAnswer({mode, std::move(bytes), contentType});
+void deliverAs(const std::optional<Rule>& rule, const httplib::Request& request, httplib::Response& response,
+               Payload payload, std::stop_token stop) {
+    if (rule && IsRawMode(rule->mode)) {
+        askForRawAnswer({rule->mode, std::move(payload.bytes), payload.contentType});
         response.status = 200;
         return;
     }
-    deliver(request, response, std::move(bytes), contentType, mode,
-            rule ? rule->delay : std::chrono::milliseconds(0), std::move(stop));
+    deliver(request, response, std::move(payload), rule.value_or(Rule{}), std::move(stop));
 }
 
 }  // namespace
@@ -100,6 +99,15 @@ std::optional<std::string> Simulator::listenAs(const std::string& role, const Li
     });
     server->set_address_family(AF_INET);
     server->set_tcp_nodelay(true);
+    // The library tells every HEAD that byte ranges are taken, after the route has answered; a
+    // path under "no-ranges" must not say so, as a server that takes none would not.
+    server->set_post_routing_handler(
+        [this, role](const httplib::Request& request, httplib::Response& response) {
+            const std::optional<Rule> rule = m_behaviours.find(role, request.path);
+            if (request.method == "HEAD" && rule && rule->mode == Mode::NoRanges) {
+                response.headers.erase("Accept-Ranges");
+            }
+        });
     // An idle kept-alive connection holds a worker this long.
     server->set_keep_alive_timeout(1);
     const httplib::Server::Handler handler = [this, role](const httplib::Request& request,
@@ -187,7 +195,7 @@ void Simulator::serve(const std::string& role, const httplib::Request& request, 
     }
     const std::string contentType = contentTypeFor(request.path);
     if (rule && rule->body) {
-        deliverAs(mode, rule, request, response, *rule->body, contentType, m_stopping.get_token());
+        deliverAs(rule, request, response, {*rule->body, contentType, std::nullopt}, m_stopping.get_token());
         return;
     }
     // The notice is made afresh for each request, and goes out the way the rules say. A content
@@ -195,7 +203,7 @@ void Simulator::serve(const std::string& role, const httplib::Request& request, 
     const bool hasNotices = std::filesystem::is_directory(m_contentDir / role / "notice");
     if (const std::optional<std::string> notice =
             hasNotices ? m_notices.answer(role, request) : std::nullopt) {
-        deliverAs(mode, rule, request, response, *notice, "text/plain", m_stopping.get_token());
+        deliverAs(rule, request, response, {*notice, "text/plain", std::nullopt}, m_stopping.get_token());
         return;
     }
     const std::optional<std::filesystem::path> file = resolveContent(m_contentDir / role, request.path);
@@ -204,5 +212,6 @@ void Simulator::serve(const std::string& role, const httplib::Request& request, 
         answerNotFound(response);
         return;
     }
-    deliverAs(mode, rule, request, response, *bytes, contentTypeFor(*file), m_stopping.get_token());
+    deliverAs(rule, request, response, {*bytes, contentTypeFor(*file), lastModifiedOf(*file)},
+              m_stopping.get_token());
 }
