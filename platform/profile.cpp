@@ -4,9 +4,9 @@
 #include "platform/codepage.h"
 #include "platform/profile_lines.h"
 #include "platform/profile_syntax.h"
+#include "platform/state_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -124,9 +124,7 @@ bool writeString(const QString& filePath, QStringView section, QStringView key, 
         lines.insert(lines.count(), keyName.toString() + u'=' + value.toString());
     }
 
-    const QByteArray bytes = lines.bytes();
-    QSaveFile file(filePath);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return state_file::replace(filePath, lines.bytes());
 }
 
 }  // namespace profile

@@ -21,7 +21,8 @@ quint32 readInt(const QString& filePath, QStringView section, QStringView key, q
 // WritePrivateProfileStringW with a value, written verbatim. The file is replaced atomically,
 // under a lock on "<file>.lock" beside it that keeps writers in other processes from losing
 // each other's keys; its folder is never created. False, and nothing written, when the file
-// cannot be read, locked or written, or when a name or the value holds a CR or LF.
+// cannot be read, locked or written, when the path is a link, or when a name or the value holds a
+// CR or LF.
 bool writeString(const QString& filePath, QStringView section, QStringView key, QStringView value);
 
 }  // namespace profile

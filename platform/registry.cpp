@@ -1,13 +1,13 @@
 #include "platform/registry.h"
 
 #include "platform/FileLock.h"
+#include "platform/state_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -62,8 +62,7 @@ QJsonObject readKeys(const QString& path) {
 }
 
 bool writeKeys(const QString& path, const QJsonObject& keys) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(keys).toJson()) >= 0 && file.commit();
+    return state_file::replace(path, QJsonDocument(keys).toJson());
 }
 
 // Registry names compare without regard to case, ASCII letters only.

@@ -21,7 +21,7 @@ struct RegistryValue {
 // other processes' writes and a changed environment are seen at once; every write replaces
 // it atomically, under a lock that keeps writers in other processes from losing each other's
 // keys. A missing or damaged file reads as empty; a damaged one is never written over, so
-// every write to it fails and it stays as it is.
+// every write to it fails and it stays as it is. No write goes through a link at the file's path.
 class Registry {
 public:
     explicit Registry(RegistryRoot root) : m_root(root) {}

@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include "HostileFiles.h"
 #include "TempHome.h"
 #include "WriterProcesses.h"
 
@@ -273,24 +274,8 @@ TEST_F(RegistryTest, WritersInOtherProcessesKeepEveryValue) {
                                 << " values lost: " << lost.join(' ').toStdString();
 }
 
-struct UnwritableCase {
-    const char* name;
-    QString blockedBy;   // a path below the home made into a file or a folder
-    bool blockAsFolder;  // false: a plain file
-};
-
-class RegistryUnwritable : public testing::TestWithParam<UnwritableCase> {
-protected:
-    TempHome home;
-};
-
-TEST_P(RegistryUnwritable, WritesFailWithoutHarm) {
-    const UnwritableCase& row = GetParam();
-    if (row.blockAsFolder) {
-        ASSERT_TRUE(QDir().mkpath(home.filePath(row.blockedBy)));
-    } else {
-        home.writeFile(row.blockedBy, "in the way");
-    }
+TEST_F(RegistryTest, AFileInPlaceOfTheConfigFolderFailsEveryWriteWithoutHarm) {
+    home.writeFile(".config/Vantor", "in the way");
     Registry registry(RegistryRoot::CurrentUser);
 
     EXPECT_FALSE(registry.setString("Software\\Vantor", "Name", "text"));
@@ -298,12 +283,42 @@ TEST_P(RegistryUnwritable, WritesFailWithoutHarm) {
     EXPECT_FALSE(registry.deleteTree("Software\\Vantor"));
     EXPECT_FALSE(registry.keyExists("Software\\Vantor"));
     EXPECT_EQ(registry.value("Software\\Vantor", "Name"), std::nullopt);
+    EXPECT_EQ(home.readFile(".config/Vantor"), "in the way");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, RegistryUnwritable,
-                         testing::Values(UnwritableCase{"ConfigFolderIsAFile", ".config/Vantor", false},
-                                         UnwritableCase{"RegistryFileIsAFolder", kUserFile, true}),
-                         [](const testing::TestParamInfo<UnwritableCase>& info) {
+class RegistryHostileFile : public testing::TestWithParam<HostileFile> {
+protected:
+    TempHome home;
+};
+
+TEST_P(RegistryHostileFile, ReadsOnlyAPlainFileAndWritesNoOtherKind) {
+    const HostileFile& row = GetParam();
+    const QString path = home.filePath(kUserFile);
+    home.writeFile(kUserFile + ".lock", {});
+    ASSERT_NO_FATAL_FAILURE(row.plant(
+        path,
+        R"({"Software\\Vantor": {"Kept": {"type": "REG_SZ", "data": "v"}}, "Software\\Vantor\\Sub": {}})"));
+    const std::string before = DescribePath(home.path());
+
+    Registry registry(RegistryRoot::CurrentUser);
+    EXPECT_EQ(registry.value("Software\\Vantor", "Kept"),
+              row.readable ? std::optional(text("v")) : std::nullopt);
+    EXPECT_EQ(registry.keyExists("Software\\Vantor\\Sub"), row.readable);
+
+    EXPECT_EQ(registry.setString("Software\\Vantor", "Kept", "w"), row.writable);
+    EXPECT_EQ(registry.setDword("Software\\Vantor", "Number", 1), row.writable);
+    EXPECT_EQ(registry.deleteTree("Software\\Vantor\\Sub"), row.writable);
+    if (row.writable) {
+        EXPECT_EQ(registry.value("Software\\Vantor", "Kept"), text("w"));
+        EXPECT_EQ(registry.value("Software\\Vantor", "Number"), dword(1));
+        EXPECT_FALSE(registry.keyExists("Software\\Vantor\\Sub"));
+    } else {
+        EXPECT_EQ(DescribePath(home.path()), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RegistryHostileFile, testing::ValuesIn(HostileFiles()),
+                         [](const testing::TestParamInfo<HostileFile>& info) {
                              return std::string(info.param.name);
                          });
 
