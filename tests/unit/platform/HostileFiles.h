@@ -9,8 +9,9 @@
 #include <vector>
 
 // What may stand at the path of a profile or registry file in place of the one the launcher
-// wrote, each planted for real. `content` is a small file in the format under test, which the
-// plain files of a row hold; a link's target lies in a folder "elsewhere" beside the path.
+// wrote, each planted for real. `content` is a small file in the format under test: the plain
+// files of a row hold it, padded with trailing spaces (which neither format reads) to the row's
+// size; a link's target lies in a folder "elsewhere" beside the path.
 struct HostileFile {
     const char* name;
     std::function<void(const QString& path, const QByteArray& content)> plant;
@@ -25,3 +26,8 @@ const std::vector<HostileFile>& HostileFiles();
 // What stands at `path`, told exactly enough to see any change: a plain file by its inode, mode,
 // size and digest, a folder by what it holds, a link by its target and what stands there.
 std::string DescribePath(const QString& path);
+
+// Runs `call` on a thread of its own; false when it took longer than a few seconds, which leaves
+// room for a file at the cap under the sanitizers. A call stuck on a pipe at `path` is then freed
+// by opening and closing the pipe's ends, so that the fault fails the test instead of hanging it.
+bool ReturnsAtOnce(const std::function<void()>& call, const QString& path);

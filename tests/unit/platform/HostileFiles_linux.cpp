@@ -1,5 +1,7 @@
 #include "HostileFiles.h"
 
+#include "platform/state_file.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -7,9 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -23,6 +32,10 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray padded(const QByteArray& content, qsizetype size) {
+    return content + QByteArray(size - content.size(), ' ');
 }
 
 void linkElsewhere(const QString& path) {
@@ -40,6 +53,21 @@ const std::vector<HostileFile>& HostileFiles() {
     static const std::vector<HostileFile> rows = {
         {"PlainFile", [](const QString& path, const QByteArray& content) { writeFile(path, content); }, true,
          true},
+        {"PlainFileAtTheCap",
+         [](const QString& path, const QByteArray& content) {
+             writeFile(path, padded(content, state_file::kMostBytes));
+         },
+         true, true},
+        {"PlainFileOverTheCap",
+         [](const QString& path, const QByteArray& content) {
+             writeFile(path, padded(content, state_file::kMostBytes + 1));
+         },
+         false, false},
+        {"Pipe",
+         [](const QString& path, const QByteArray&) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         },
+         false, false},
         {"Folder", [](const QString& path, const QByteArray&) { ASSERT_TRUE(QDir().mkdir(path)); }, false,
          false},
         {"LinkToAPlainFile",
@@ -48,6 +76,13 @@ const std::vector<HostileFile>& HostileFiles() {
              linkElsewhere(path);
          },
          true, false},
+        // The link itself is small: what decides is the size of what it leads to.
+        {"LinkToAPlainFileOverTheCap",
+         [](const QString& path, const QByteArray& content) {
+             writeFile(elsewhere(path), padded(content, state_file::kMostBytes + 1));
+             linkElsewhere(path);
+         },
+         false, false},
         // Its folder exists, so a write that followed the link would make the file there.
         {"LinkToNothing", [](const QString& path, const QByteArray&) { linkElsewhere(path); }, false, false},
     };
@@ -84,4 +119,25 @@ std::string DescribePath(const QString& path) {
                QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
     }
     return S_ISFIFO(status.st_mode) ? "pipe" : "something else";
+}
+
+bool ReturnsAtOnce(const std::function<void()>& call, const QString& path) {
+    std::promise<void> returned;
+    const std::future<void> done = returned.get_future();
+    std::thread thread([&] {
+        call();
+        returned.set_value();
+    });
+    const bool atOnce = done.wait_for(5s) == std::future_status::ready;
+    const QByteArray name = QFile::encodeName(path);
+    while (done.wait_for(10ms) != std::future_status::ready) {
+        // Holding both ends frees an open waiting for the other end; letting go of them ends a
+        // read waiting for bytes.
+        const int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    thread.join();
+    return atOnce;
 }

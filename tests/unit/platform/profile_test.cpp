@@ -3,6 +3,7 @@
 #include "HostileFiles.h"
 #include "TempHome.h"
 #include "WriterProcesses.h"
+#include "platform/state_file.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -60,7 +61,8 @@ TEST_P(ProfileRead, ReadsLikeWindows) {
               row.expected);
 }
 
-const QByteArray kHugeLine = QByteArray(1 << 20, '\xff');
+// As long as a line can be with the file still small enough to be read.
+const QByteArray kHugeLine = QByteArray(state_file::kMostBytes - 16, '\xff');
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, ProfileRead,
@@ -289,6 +291,15 @@ TEST_F(ProfileFileTest, AWriteKeepsThePermissionsOfThePlayersFile) {
     EXPECT_EQ(QFile::permissions(ini), ownerOnly | QFile::ReadUser | QFile::WriteUser);
 }
 
+TEST_F(ProfileFileTest, AWriteThatWouldPassTheCapLeavesTheFile) {
+    QByteArray atTheCap = "[S]\r\nk=5\r\n"_ba;
+    atTheCap.append(state_file::kMostBytes - atTheCap.size(), ' ');
+    home.writeFile("vek.ini", atTheCap);
+    EXPECT_FALSE(profile::writeString(ini, u"S", u"k", u"55"));
+    EXPECT_EQ(home.readFile("vek.ini"), atTheCap);
+    EXPECT_EQ(profile::readInt(ini, u"S", u"k", 7), 5u);
+}
+
 class ProfileHostileFile : public ProfileFiles, public testing::TestWithParam<HostileFile> {};
 
 TEST_P(ProfileHostileFile, ReadsOnlyAPlainFileAndWritesNoOtherKind) {
@@ -297,10 +308,20 @@ TEST_P(ProfileHostileFile, ReadsOnlyAPlainFileAndWritesNoOtherKind) {
     ASSERT_NO_FATAL_FAILURE(row.plant(ini, "[S]\r\nk=5\r\n"_ba));
     const std::string before = DescribePath(home.path());
 
-    EXPECT_EQ(profile::readString(ini, u"S", u"k", u"d", 16), row.readable ? u"5"_s : u"d"_s);
-    EXPECT_EQ(profile::readInt(ini, u"S", u"k", 7), row.readable ? 5u : 7u);
+    QString text;
+    quint32 number = 0;
+    ASSERT_TRUE(ReturnsAtOnce(
+        [&] {
+            text = profile::readString(ini, u"S", u"k", u"d", 16);
+            number = profile::readInt(ini, u"S", u"k", 7);
+        },
+        ini));
+    EXPECT_EQ(text, row.readable ? u"5"_s : u"d"_s);
+    EXPECT_EQ(number, row.readable ? 5u : 7u);
 
-    EXPECT_EQ(profile::writeString(ini, u"S", u"k", u"6"), row.writable);
+    bool written = false;
+    ASSERT_TRUE(ReturnsAtOnce([&] { written = profile::writeString(ini, u"S", u"k", u"6"); }, ini));
+    EXPECT_EQ(written, row.writable);
     if (row.writable) {
         EXPECT_EQ(profile::readInt(ini, u"S", u"k", 7), 6u);
     } else {

@@ -3,6 +3,7 @@
 #include "HostileFiles.h"
 #include "TempHome.h"
 #include "WriterProcesses.h"
+#include "platform/state_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,6 +287,16 @@ TEST_F(RegistryTest, AFileInPlaceOfTheConfigFolderFailsEveryWriteWithoutHarm) {
     EXPECT_EQ(home.readFile(".config/Vantor"), "in the way");
 }
 
+TEST_F(RegistryTest, AValueThatWouldPassTheCapIsNotWritten) {
+    Registry registry(RegistryRoot::CurrentUser);
+    ASSERT_TRUE(registry.setString("Software\\Vantor", "Kept", "v"));
+    const QByteArray before = home.readFile(kUserFile);
+
+    EXPECT_FALSE(registry.setString("Software\\Vantor", "Huge", QString(state_file::kMostBytes, u'x')));
+    EXPECT_EQ(home.readFile(kUserFile), before);
+    EXPECT_EQ(registry.value("Software\\Vantor", "Kept"), text("v"));
+}
+
 class RegistryHostileFile : public testing::TestWithParam<HostileFile> {
 protected:
     TempHome home;
@@ -300,14 +311,32 @@ TEST_P(RegistryHostileFile, ReadsOnlyAPlainFileAndWritesNoOtherKind) {
         R"({"Software\\Vantor": {"Kept": {"type": "REG_SZ", "data": "v"}}, "Software\\Vantor\\Sub": {}})"));
     const std::string before = DescribePath(home.path());
 
-    Registry registry(RegistryRoot::CurrentUser);
-    EXPECT_EQ(registry.value("Software\\Vantor", "Kept"),
-              row.readable ? std::optional(text("v")) : std::nullopt);
-    EXPECT_EQ(registry.keyExists("Software\\Vantor\\Sub"), row.readable);
+    std::optional<RegistryValue> kept;
+    bool exists = false;
+    ASSERT_TRUE(ReturnsAtOnce(
+        [&] {
+            kept = Registry(RegistryRoot::CurrentUser).value("Software\\Vantor", "Kept");
+            exists = Registry(RegistryRoot::CurrentUser).keyExists("Software\\Vantor\\Sub");
+        },
+        path));
+    EXPECT_EQ(kept, row.readable ? std::optional(text("v")) : std::nullopt);
+    EXPECT_EQ(exists, row.readable);
 
-    EXPECT_EQ(registry.setString("Software\\Vantor", "Kept", "w"), row.writable);
-    EXPECT_EQ(registry.setDword("Software\\Vantor", "Number", 1), row.writable);
-    EXPECT_EQ(registry.deleteTree("Software\\Vantor\\Sub"), row.writable);
+    bool stringSet = false;
+    bool dwordSet = false;
+    bool deleted = false;
+    ASSERT_TRUE(ReturnsAtOnce(
+        [&] {
+            Registry registry(RegistryRoot::CurrentUser);
+            stringSet = registry.setString("Software\\Vantor", "Kept", "w");
+            dwordSet = registry.setDword("Software\\Vantor", "Number", 1);
+            deleted = registry.deleteTree("Software\\Vantor\\Sub");
+        },
+        path));
+    EXPECT_EQ(stringSet, row.writable);
+    EXPECT_EQ(dwordSet, row.writable);
+    EXPECT_EQ(deleted, row.writable);
+    const Registry registry(RegistryRoot::CurrentUser);
     if (row.writable) {
         EXPECT_EQ(registry.value("Software\\Vantor", "Kept"), text("w"));
         EXPECT_EQ(registry.value("Software\\Vantor", "Number"), dword(1));
