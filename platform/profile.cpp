@@ -4,9 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/profile_lines.h"
 #include "platform/profile_syntax.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "platform/state_file.h"
 
 #include <optional>
 
@@ -26,12 +24,12 @@ QStringView stripSpaces(QStringView text) {
 }
 
 std::optional<QString> lookUp(const QString& filePath, QStringView section, QStringView key) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes = state_file::read(filePath);
+    if (!bytes) {
         return std::nullopt;
     }
     const Place place =
-        locate(Lines(file.readAll(), codepage::ansiCodePage()), stripSpaces(section), stripSpaces(key));
+        locate(Lines(*bytes, codepage::ansiCodePage()), stripSpaces(section), stripSpaces(key));
     if (place.key < 0) {
         return std::nullopt;
     }
@@ -94,20 +92,13 @@ bool writeString(const QString& filePath, QStringView section, QStringView key, 
     if (!lock.held()) {
         return false;
     }
-    QByteArray old;
-    QFile existing(filePath);
-    if (existing.exists()) {
-        // A file we cannot read must not be replaced by one holding only the new key.
-        if (!existing.open(QIODevice::ReadOnly)) {
-            return false;
-        }
-        old = existing.readAll();
-        if (existing.error() != QFileDevice::NoError) {
-            return false;
-        }
+    // A file we cannot read must not be replaced by one holding only the new key.
+    const std::optional<QByteArray> old = state_file::read(filePath);
+    if (!old) {
+        return false;
     }
 
-    Lines lines(old, codepage::ansiCodePage());
+    Lines lines(*old, codepage::ansiCodePage());
     const QStringView sectionName = stripSpaces(section);
     const QStringView keyName = stripSpaces(key);
     const Place place = locate(lines, sectionName, keyName);
@@ -124,9 +115,7 @@ bool writeString(const QString& filePath, QStringView section, QStringView key, 
         lines.insert(lines.count(), keyName.toString() + u'=' + value.toString());
     }
 
-    const QByteArray bytes = lines.bytes();
-    QSaveFile file(filePath);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return state_file::replace(filePath, lines.bytes());
 }
 
 }  // namespace profile

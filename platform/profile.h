@@ -4,7 +4,8 @@
 #include <QStringView>
 
 // The Windows profile (INI) functions as the launcher uses them. Every call reads the file
-// afresh, so a change made by anyone in between is seen at once.
+// afresh, so a change made by anyone in between is seen at once. A file that is no plain file or
+// is larger than state_file::kMostBytes reads as a missing one and is never written.
 namespace profile {
 
 // GetPrivateProfileStringW: at most bufferChars - 1 characters come back (bufferChars <= 0
@@ -21,7 +22,8 @@ quint32 readInt(const QString& filePath, QStringView section, QStringView key, q
 // WritePrivateProfileStringW with a value, written verbatim. The file is replaced atomically,
 // under a lock on "<file>.lock" beside it that keeps writers in other processes from losing
 // each other's keys; its folder is never created. False, and nothing written, when the file
-// cannot be read, locked or written, or when a name or the value holds a CR or LF.
+// cannot be read, locked or written, when the path is a link, when the file would grow past
+// state_file::kMostBytes, or when a name or the value holds a CR or LF.
 bool writeString(const QString& filePath, QStringView section, QStringView key, QStringView value);
 
 }  // namespace profile

@@ -1,13 +1,12 @@
 #include "platform/registry.h"
 
 #include "platform/FileLock.h"
+#include "platform/state_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -32,25 +31,18 @@ QString registryFile(RegistryRoot root) {
                                               : QStringLiteral("/Vantor/registry/HKLM"));
 }
 
-// The file's keys: none in a missing or empty file; no result when it exists but cannot be
-// read or is no JSON object, so that a write never replaces what it could not understand.
+// The file's keys: none in a missing or empty file; no result when it cannot be read or is no
+// JSON object, so that a write never replaces what it could not understand.
 std::optional<QJsonObject> loadKeys(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) {
-        return QJsonObject();
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes = state_file::read(path);
+    if (!bytes) {
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
-    }
-    if (bytes.isEmpty()) {
+    if (bytes->isEmpty()) {
         return QJsonObject();
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return std::nullopt;
     }
@@ -62,8 +54,7 @@ QJsonObject readKeys(const QString& path) {
 }
 
 bool writeKeys(const QString& path, const QJsonObject& keys) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(keys).toJson()) >= 0 && file.commit();
+    return state_file::replace(path, QJsonDocument(keys).toJson());
 }
 
 // Registry names compare without regard to case, ASCII letters only.

@@ -21,7 +21,9 @@ struct RegistryValue {
 // other processes' writes and a changed environment are seen at once; every write replaces
 // it atomically, under a lock that keeps writers in other processes from losing each other's
 // keys. A missing or damaged file reads as empty; a damaged one is never written over, so
-// every write to it fails and it stays as it is.
+// every write to it fails and it stays as it is. Anything but a plain file of at most
+// state_file::kMostBytes counts as damaged; no write goes through a link at the file's path, and
+// none takes the file past that size.
 class Registry {
 public:
     explicit Registry(RegistryRoot root) : m_root(root) {}

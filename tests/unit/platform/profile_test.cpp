@@ -1,10 +1,11 @@
 #include "platform/profile.h"
 
+#include "HostileFiles.h"
 #include "TempHome.h"
 #include "WriterProcesses.h"
+#include "platform/state_file.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -60,7 +61,8 @@ TEST_P(ProfileRead, ReadsLikeWindows) {
               row.expected);
 }
 
-const QByteArray kHugeLine = QByteArray(1 << 20, '\xff');
+// As long as a line can be with the file still small enough to be read.
+const QByteArray kHugeLine = QByteArray(state_file::kMostBytes - 16, '\xff');
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, ProfileRead,
@@ -238,13 +240,6 @@ TEST_F(ProfileFileTest, MissingFolderIsNeverCreated) {
     EXPECT_FALSE(QFileInfo::exists(home.filePath("missing")));
 }
 
-TEST_F(ProfileFileTest, FolderInPlaceOfTheFile) {
-    ASSERT_TRUE(QDir(home.path()).mkdir("vek.ini"));
-    EXPECT_EQ(profile::readString(ini, u"S", u"k", u"d", 16), u"d"_s);
-    EXPECT_EQ(profile::readInt(ini, u"S", u"k", 7), 7u);
-    EXPECT_FALSE(profile::writeString(ini, u"S", u"k", u"v"));
-}
-
 TEST_F(ProfileFileTest, EveryCallRereadsTheFile) {
     ASSERT_TRUE(profile::writeString(ini, u"S", u"k1", u"1"));
     ASSERT_TRUE(profile::writeString(ini, u"S", u"k2", u"2"));
@@ -287,5 +282,54 @@ TEST_F(ProfileFileTest, ALinkInPlaceOfTheLockFileIsNotFollowed) {
     EXPECT_EQ(home.readFile("vek.ini"), before);
     EXPECT_FALSE(QFileInfo::exists(home.filePath("elsewhere")));
 }
+
+TEST_F(ProfileFileTest, AWriteKeepsThePermissionsOfThePlayersFile) {
+    home.writeFile("vek.ini", "[S]\r\nk=v\r\n"_ba);
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(ini, ownerOnly));
+    ASSERT_TRUE(profile::writeString(ini, u"S", u"k", u"new"));
+    EXPECT_EQ(QFile::permissions(ini), ownerOnly | QFile::ReadUser | QFile::WriteUser);
+}
+
+TEST_F(ProfileFileTest, AWriteThatWouldPassTheCapLeavesTheFile) {
+    QByteArray atTheCap = "[S]\r\nk=5\r\n"_ba;
+    atTheCap.append(state_file::kMostBytes - atTheCap.size(), ' ');
+    home.writeFile("vek.ini", atTheCap);
+    EXPECT_FALSE(profile::writeString(ini, u"S", u"k", u"55"));
+    EXPECT_EQ(home.readFile("vek.ini"), atTheCap);
+    EXPECT_EQ(profile::readInt(ini, u"S", u"k", 7), 5u);
+}
+
+class ProfileHostileFile : public ProfileFiles, public testing::TestWithParam<HostileFile> {};
+
+TEST_P(ProfileHostileFile, ReadsOnlyAPlainFileAndWritesNoOtherKind) {
+    const HostileFile& row = GetParam();
+    home.writeFile("vek.ini.lock", {});
+    ASSERT_NO_FATAL_FAILURE(row.plant(ini, "[S]\r\nk=5\r\n"_ba));
+    const std::string before = DescribePath(home.path());
+
+    QString text;
+    quint32 number = 0;
+    ASSERT_TRUE(ReturnsAtOnce(
+        [&] {
+            text = profile::readString(ini, u"S", u"k", u"d", 16);
+            number = profile::readInt(ini, u"S", u"k", 7);
+        },
+        ini));
+    EXPECT_EQ(text, row.readable ? u"5"_s : u"d"_s);
+    EXPECT_EQ(number, row.readable ? 5u : 7u);
+
+    bool written = false;
+    ASSERT_TRUE(ReturnsAtOnce([&] { written = profile::writeString(ini, u"S", u"k", u"6"); }, ini));
+    EXPECT_EQ(written, row.writable);
+    if (row.writable) {
+        EXPECT_EQ(profile::readInt(ini, u"S", u"k", 7), 6u);
+    } else {
+        EXPECT_EQ(DescribePath(home.path()), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ProfileHostileFile, testing::ValuesIn(HostileFiles()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

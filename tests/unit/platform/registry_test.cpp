@@ -1,7 +1,9 @@
 #include "platform/registry.h"
 
+#include "HostileFiles.h"
 #include "TempHome.h"
 #include "WriterProcesses.h"
+#include "platform/state_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,24 +275,8 @@ TEST_F(RegistryTest, WritersInOtherProcessesKeepEveryValue) {
                                 << " values lost: " << lost.join(' ').toStdString();
 }
 
-struct UnwritableCase {
-    const char* name;
-    QString blockedBy;   // a path below the home made into a file or a folder
-    bool blockAsFolder;  // false: a plain file
-};
-
-class RegistryUnwritable : public testing::TestWithParam<UnwritableCase> {
-protected:
-    TempHome home;
-};
-
-TEST_P(RegistryUnwritable, WritesFailWithoutHarm) {
-    const UnwritableCase& row = GetParam();
-    if (row.blockAsFolder) {
-        ASSERT_TRUE(QDir().mkpath(home.filePath(row.blockedBy)));
-    } else {
-        home.writeFile(row.blockedBy, "in the way");
-    }
+TEST_F(RegistryTest, AFileInPlaceOfTheConfigFolderFailsEveryWriteWithoutHarm) {
+    home.writeFile(".config/Vantor", "in the way");
     Registry registry(RegistryRoot::CurrentUser);
 
     EXPECT_FALSE(registry.setString("Software\\Vantor", "Name", "text"));
@@ -298,12 +284,70 @@ TEST_P(RegistryUnwritable, WritesFailWithoutHarm) {
     EXPECT_FALSE(registry.deleteTree("Software\\Vantor"));
     EXPECT_FALSE(registry.keyExists("Software\\Vantor"));
     EXPECT_EQ(registry.value("Software\\Vantor", "Name"), std::nullopt);
+    EXPECT_EQ(home.readFile(".config/Vantor"), "in the way");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, RegistryUnwritable,
-                         testing::Values(UnwritableCase{"ConfigFolderIsAFile", ".config/Vantor", false},
-                                         UnwritableCase{"RegistryFileIsAFolder", kUserFile, true}),
-                         [](const testing::TestParamInfo<UnwritableCase>& info) {
+TEST_F(RegistryTest, AValueThatWouldPassTheCapIsNotWritten) {
+    Registry registry(RegistryRoot::CurrentUser);
+    ASSERT_TRUE(registry.setString("Software\\Vantor", "Kept", "v"));
+    const QByteArray before = home.readFile(kUserFile);
+
+    EXPECT_FALSE(registry.setString("Software\\Vantor", "Huge", QString(state_file::kMostBytes, u'x')));
+    EXPECT_EQ(home.readFile(kUserFile), before);
+    EXPECT_EQ(registry.value("Software\\Vantor", "Kept"), text("v"));
+}
+
+class RegistryHostileFile : public testing::TestWithParam<HostileFile> {
+protected:
+    TempHome home;
+};
+
+TEST_P(RegistryHostileFile, ReadsOnlyAPlainFileAndWritesNoOtherKind) {
+    const HostileFile& row = GetParam();
+    const QString path = home.filePath(kUserFile);
+    home.writeFile(kUserFile + ".lock", {});
+    ASSERT_NO_FATAL_FAILURE(row.plant(
+        path,
+        R"({"Software\\Vantor": {"Kept": {"type": "REG_SZ", "data": "v"}}, "Software\\Vantor\\Sub": {}})"));
+    const std::string before = DescribePath(home.path());
+
+    std::optional<RegistryValue> kept;
+    bool exists = false;
+    ASSERT_TRUE(ReturnsAtOnce(
+        [&] {
+            kept = Registry(RegistryRoot::CurrentUser).value("Software\\Vantor", "Kept");
+            exists = Registry(RegistryRoot::CurrentUser).keyExists("Software\\Vantor\\Sub");
+        },
+        path));
+    EXPECT_EQ(kept, row.readable ? std::optional(text("v")) : std::nullopt);
+    EXPECT_EQ(exists, row.readable);
+
+    bool stringSet = false;
+    bool dwordSet = false;
+    bool deleted = false;
+    ASSERT_TRUE(ReturnsAtOnce(
+        [&] {
+            Registry registry(RegistryRoot::CurrentUser);
+            stringSet = registry.setString("Software\\Vantor", "Kept", "w");
+            dwordSet = registry.setDword("Software\\Vantor", "Number", 1);
+            deleted = registry.deleteTree("Software\\Vantor\\Sub");
+        },
+        path));
+    EXPECT_EQ(stringSet, row.writable);
+    EXPECT_EQ(dwordSet, row.writable);
+    EXPECT_EQ(deleted, row.writable);
+    const Registry registry(RegistryRoot::CurrentUser);
+    if (row.writable) {
+        EXPECT_EQ(registry.value("Software\\Vantor", "Kept"), text("w"));
+        EXPECT_EQ(registry.value("Software\\Vantor", "Number"), dword(1));
+        EXPECT_FALSE(registry.keyExists("Software\\Vantor\\Sub"));
+    } else {
+        EXPECT_EQ(DescribePath(home.path()), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RegistryHostileFile, testing::ValuesIn(HostileFiles()),
+                         [](const testing::TestParamInfo<HostileFile>& info) {
                              return std::string(info.param.name);
                          });
 
