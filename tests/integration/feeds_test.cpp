@@ -1,5 +1,6 @@
 #include "Feeds.h"
 #include "COraven3App.h"
+#include "CacheClearing.h"
 #include "LauncherProcess.h"
 #include "Paths.h"
 #include "SimulatorProcess.h"
@@ -114,6 +115,25 @@ TEST_F(SimulatorFeeds, StoredImageIsUsedWithoutAskingAgain) {
     EXPECT_EQ(second.buttonImagePath, first.buttonImagePath);
     EXPECT_EQ(requestsFor(kButtonImage), 1);
     EXPECT_EQ(shownSize(second.buttonImagePath), QSize(12, 12));
+}
+
+// The player's cache clearing takes the stored images with it, so the next start fetches them
+// again and picks up what the publisher has since put under the same name.
+TEST_F(SimulatorFeeds, ClearingTheCachesLetsTheNextStartFetchTheImagesAgain) {
+    FeedResults first;
+    FetchButtonFeed(first, CanLoadImageFile);
+    FetchTipsFeed(first, CanLoadImageFile);
+    ASSERT_EQ(cachedFiles(), QStringList({"feed-button.png", "feed-tips.png"}));
+    m_simulator.setBehaviour("community", kButtonImage, "body", kPlainTextImage);
+
+    ClearCaches();
+    EXPECT_TRUE(cachedFiles().isEmpty()) << cachedFiles().join(", ").toStdString();
+
+    FeedResults second;
+    FetchButtonFeed(second, CanLoadImageFile);
+    EXPECT_EQ(second.buttonImagePath, cachedImage("feed-button.png"));
+    EXPECT_EQ(requestsFor(kButtonImage), 2);
+    EXPECT_EQ(shownSize(second.buttonImagePath), QSize(3, 2));
 }
 
 TEST_F(SimulatorFeeds, ImageOutsideThePublishersDomainsIsNeverFetched) {
