@@ -53,6 +53,10 @@ QImage LoadImageFile(const QString& path, int* width, int* height) {
     return image;
 }
 
+bool CanLoadImageFile(const QString& path) {
+    return !QImage(path).isNull();
+}
+
 QImage WithKeyTransparent(const QImage& image) {
     QImage masked = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < masked.height(); ++y) {

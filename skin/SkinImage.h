@@ -20,6 +20,8 @@ QImage LoadSkinImage(unsigned id, QStringView type = u"PNG", QRgb keyColour = kK
 
 // An image file drawn over white, and its size. Null (size untouched) when it cannot be read.
 QImage LoadImageFile(const QString& path, int* width, int* height);
+// Whether LoadImageFile can show the file: its bytes decode as an image.
+bool CanLoadImageFile(const QString& path);
 
 // The image with the key colour made fully transparent, for drawing skin parts over others.
 QImage WithKeyTransparent(const QImage& image);

@@ -1,5 +1,6 @@
 #include "CacheClearing.h"
 
+#include "FeedImages.h"
 #include "platform/FolderTree.h"
 #include "platform/folders.h"
 #include "platform/url_cache.h"
@@ -20,6 +21,9 @@ void ClearCaches() {
         // whose tree therefore goes around them.
         DeleteFolderTree(cache, {url_cache::kCookieFolder.toString()});
     }
+    // The next start fetches them again, so a bad or outdated image the publisher has since
+    // replaced under the same name can always be got rid of.
+    DeleteFolderTree(FeedImageFolder());
 }
 
 void StartCacheClearing(std::function<void()> whenDone) {

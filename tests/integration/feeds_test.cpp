@@ -1,11 +1,15 @@
 #include "Feeds.h"
 #include "COraven3App.h"
+#include "CacheClearing.h"
+#include "LauncherProcess.h"
 #include "Paths.h"
 #include "SimulatorProcess.h"
+#include "SkinImage.h"
 #include "TempHome.h"
 #include "UpdateCheck.h"
 #include "Version.h"
 #include "endpoints.h"
+#include "platform/process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +25,15 @@ using namespace Qt::StringLiterals;
 const QString kButtonFeedPath = "/webgame/home/api-wd-func-getWgjbBtnInfo-app-vek";
 const QString kTipsFeedPath = "/webgame/home/api-wd-func-getTipsInfo-app-vek";
 const QString kConfigPath = "/update/Configvek.htm";
+const QString kButtonImage = "/images/feed-button.png";
+const QString kTipsImage = "/images/feed-tips.png";
+// A real image all the same, in the plain text the simulator's rules carry: a 3 × 2 greymap.
+const QString kPlainTextImage = "P2\n3 2\n9\n0 4 9\n9 4 0\n";
+const QString kErrorPage = "<html><body><h1>500 Internal Server Error</h1></body></html>\n";
+
+QString onCommunityHost(const QString& path) {
+    return "http://" + endpoints::communityHost() + path;
+}
 
 // The simulator with its bundled content, and a temporary home whose cache folder holds the
 // image cache.
@@ -42,6 +55,17 @@ protected:
 
     QString imageCache() const { return m_home.filePath(".cache/Vantor/FeedImages/"); }
     QString cachedImage(const QString& name) const { return imageCache() + name; }
+    // Everything in the image cache, partial copies included.
+    QStringList cachedFiles() const {
+        return QDir(imageCache())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    static QSize shownSize(const QString& image) {
+        int width = 0;
+        int height = 0;
+        LoadImageFile(image, &width, &height);
+        return {width, height};
+    }
 
     TempHome m_home;
     SimulatorProcess m_simulator;
@@ -49,8 +73,8 @@ protected:
 
 TEST_F(SimulatorFeeds, BothFeedsFillTheLinksAndStoreTheirImages) {
     FeedResults results;
-    FetchButtonFeed(results);
-    FetchTipsFeed(results);
+    FetchButtonFeed(results, CanLoadImageFile);
+    FetchTipsFeed(results, CanLoadImageFile);
     EXPECT_FALSE(results.buttonText.isEmpty());
     EXPECT_TRUE(results.buttonAddress.startsWith("http://"));
     EXPECT_EQ(results.showButton, 1);
@@ -58,10 +82,12 @@ TEST_F(SimulatorFeeds, BothFeedsFillTheLinksAndStoreTheirImages) {
     EXPECT_FALSE(results.tipsText.isEmpty());
     EXPECT_TRUE(results.tipsAddress.startsWith("http://"));
     EXPECT_EQ(results.showTips, 1);
+    EXPECT_EQ(results.buttonImagePath, cachedImage("feed-button.png"));
+    EXPECT_EQ(results.tipsImagePath, cachedImage("feed-tips.png"));
     for (const QString& image : {results.buttonImagePath, results.tipsImagePath}) {
-        EXPECT_TRUE(image.startsWith(imageCache())) << image.toStdString();
-        EXPECT_GT(QFileInfo(image).size(), 0) << image.toStdString();
+        EXPECT_EQ(shownSize(image), QSize(12, 12)) << image.toStdString();
     }
+    EXPECT_EQ(cachedFiles(), QStringList({"feed-button.png", "feed-tips.png"}));
     // The player's alone, and nothing in the temporary folder everyone shares.
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
@@ -77,22 +103,37 @@ TEST_F(SimulatorFeeds, BothFeedsFillTheLinksAndStoreTheirImages) {
 }
 
 TEST_F(SimulatorFeeds, StoredImageIsUsedWithoutAskingAgain) {
-    const QString image = "http://" + endpoints::communityHost() + "/images/feed-button.png";
-    setButtonFeed(uR"({"status":1,"data":{"btn":"b","ico":"%1","show":1}})"_s.arg(image));
     FeedResults first;
-    FetchButtonFeed(first);
+    FetchButtonFeed(first, CanLoadImageFile);
     ASSERT_FALSE(first.buttonImagePath.isEmpty());
-    EXPECT_EQ(requestsFor("/images/feed-button.png"), 1);
+    EXPECT_EQ(requestsFor(kButtonImage), 1);
 
     // A new image under the same name is not picked up.
-    m_simulator.setBehaviour("community", "/images/feed-button.png", "body", "another image");
+    m_simulator.setBehaviour("community", kButtonImage, "body", kPlainTextImage);
     FeedResults second;
-    FetchButtonFeed(second);
+    FetchButtonFeed(second, CanLoadImageFile);
     EXPECT_EQ(second.buttonImagePath, first.buttonImagePath);
-    EXPECT_EQ(requestsFor("/images/feed-button.png"), 1);
-    QFile stored(second.buttonImagePath);
-    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    EXPECT_NE(stored.readAll(), "another image");
+    EXPECT_EQ(requestsFor(kButtonImage), 1);
+    EXPECT_EQ(shownSize(second.buttonImagePath), QSize(12, 12));
+}
+
+// The player's cache clearing takes the stored images with it, so the next start fetches them
+// again and picks up what the publisher has since put under the same name.
+TEST_F(SimulatorFeeds, ClearingTheCachesLetsTheNextStartFetchTheImagesAgain) {
+    FeedResults first;
+    FetchButtonFeed(first, CanLoadImageFile);
+    FetchTipsFeed(first, CanLoadImageFile);
+    ASSERT_EQ(cachedFiles(), QStringList({"feed-button.png", "feed-tips.png"}));
+    m_simulator.setBehaviour("community", kButtonImage, "body", kPlainTextImage);
+
+    ClearCaches();
+    EXPECT_TRUE(cachedFiles().isEmpty()) << cachedFiles().join(", ").toStdString();
+
+    FeedResults second;
+    FetchButtonFeed(second, CanLoadImageFile);
+    EXPECT_EQ(second.buttonImagePath, cachedImage("feed-button.png"));
+    EXPECT_EQ(requestsFor(kButtonImage), 2);
+    EXPECT_EQ(shownSize(second.buttonImagePath), QSize(3, 2));
 }
 
 TEST_F(SimulatorFeeds, ImageOutsideThePublishersDomainsIsNeverFetched) {
@@ -100,7 +141,7 @@ TEST_F(SimulatorFeeds, ImageOutsideThePublishersDomainsIsNeverFetched) {
     setButtonFeed(
         uR"({"status":1,"data":{"btn":"b","ico":"http://127.0.0.4:18401/elsewhere.png","show":1}})"_s);
     FeedResults results;
-    FetchButtonFeed(results);
+    FetchButtonFeed(results, CanLoadImageFile);
     EXPECT_EQ(results.buttonText, "b");
     EXPECT_TRUE(results.buttonImagePath.isEmpty());
     EXPECT_EQ(requestsFor("/elsewhere.png"), 0);
@@ -110,23 +151,89 @@ TEST_F(SimulatorFeeds, ImageOutsideThePublishersDomainsIsNeverFetched) {
     ASSERT_TRUE(cached.open(QIODevice::WriteOnly));
     cached.write("cached");
     cached.close();
-    FetchButtonFeed(results);
+    FetchButtonFeed(results, CanLoadImageFile);
     EXPECT_EQ(results.buttonImagePath, cachedImage("elsewhere.png"));
 }
 
-TEST_F(SimulatorFeeds, ImageThatDoesNotArriveWholeIsNotKept) {
-    const QString image = "http://" + endpoints::communityHost() + "/images/feed-button.png";
-    m_simulator.setBehaviour("community", "/images/feed-button.png", "short");
-    setButtonFeed(uR"({"status":1,"data":{"btn":"b","ico":"%1","show":1}})"_s.arg(image));
-    FeedResults results;
-    FetchButtonFeed(results);
-    EXPECT_TRUE(results.buttonImagePath.isEmpty());
-    EXPECT_FALSE(QFile::exists(cachedImage("feed-button.png")));
+// One way the image's answer can fail to be an image: the simulator's mode and the body it
+// answers with.
+struct ImageAnswerCase {
+    const char* name;
+    const char* mode;
+    QString body;
+};
 
-    // So the next start tries again, and succeeds.
-    m_simulator.setBehaviour("community", "/images/feed-button.png", "normal");
-    FetchButtonFeed(results);
-    EXPECT_EQ(results.buttonImagePath, cachedImage("feed-button.png"));
+void PrintTo(const ImageAnswerCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RefusedImages : public SimulatorFeeds, public testing::WithParamInterface<ImageAnswerCase> {};
+
+// The link still comes, without an image, and the cache holds nothing of the answer, not even
+// a partial copy; so the next start asks again, and keeps and shows the image answered well.
+TEST_P(RefusedImages, LeaveNothingCachedAndTheNextStartAsksAgain) {
+    const ImageAnswerCase& row = GetParam();
+    m_simulator.setBehaviour("community", kButtonImage, row.mode, row.body);
+    FeedResults refused;
+    FetchButtonFeed(refused, CanLoadImageFile);
+    EXPECT_FALSE(refused.buttonText.isEmpty());
+    EXPECT_TRUE(refused.buttonImagePath.isEmpty());
+    EXPECT_TRUE(cachedFiles().isEmpty()) << cachedFiles().join(", ").toStdString();
+
+    m_simulator.setBehaviour("community", kButtonImage, "normal");
+    FeedResults next;
+    FetchButtonFeed(next, CanLoadImageFile);
+    EXPECT_EQ(next.buttonImagePath, cachedImage("feed-button.png"));
+    EXPECT_EQ(cachedFiles(), QStringList{"feed-button.png"});
+    EXPECT_EQ(shownSize(next.buttonImagePath), QSize(12, 12));
+    EXPECT_EQ(requestsFor(kButtonImage), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RefusedImages,
+    testing::Values(ImageAnswerCase{"ServerErrorPage", "500", kErrorPage},
+                    // Not followed, though it points at an image: its empty body is the answer.
+                    ImageAnswerCase{"RedirectsEmptyBody", "redirect", onCommunityHost(kTipsImage)},
+                    ImageAnswerCase{"BytesThatAreNoImage", "body", "GIF89a, or so it says"},
+                    ImageAnswerCase{"EmptyBody", "body", u""_s},
+                    ImageAnswerCase{"BodyCutShort", "short", {}}),
+    [](const testing::TestParamInfo<ImageAnswerCase>& info) { return std::string(info.param.name); });
+
+// The launcher itself: its caption bar shows the links without the images its start could not
+// keep, and with them once a later start has kept them.
+TEST_F(SimulatorFeeds, CaptionBarShowsTheImagesALaterStartKept) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X display (Xvfb)";
+    // This launcher runs from the build's program folder, which a notice would write to.
+    m_simulator.setBehaviour("client", "/notice/vek.txt", "404");
+    m_simulator.setBehaviour("community", kButtonImage, "500", kErrorPage);
+    m_simulator.setBehaviour("community", kTipsImage, "body", "no image");
+    for (const bool answeredWell : {false, true}) {
+        SCOPED_TRACE(answeredWell ? "answered well" : "answered badly");
+        if (answeredWell) {
+            m_simulator.setBehaviour("community", kButtonImage, "normal");
+            m_simulator.setBehaviour("community", kTipsImage, "normal");
+        }
+        LauncherProcess vek(QStringLiteral(VEK_PROGRAM_FOLDER "/vek"), {},
+                            "vek.startup=true;vek.mainwindow=true");
+        // Said by the login process the main window starts, once past its own fetches.
+        ASSERT_FALSE(vek.diagnostic("page role for the main window", 30000).isEmpty())
+            << vek.diagnostics().toStdString();
+        const QStringList shown = vek.diagnostics().split('\n').filter("feed link shown");
+        ASSERT_EQ(shown.size(), 2) << vek.diagnostics().toStdString();
+        const QStringList names = {"feed-button.png", "feed-tips.png"};
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString image = answeredWell ? cachedImage(names[i]) : QString();
+            EXPECT_TRUE(shown[i].endsWith("image \"" + image + "\"")) << shown[i].toStdString();
+        }
+        EXPECT_EQ(cachedFiles(),
+                  answeredWell ? QStringList({"feed-button.png", "feed-tips.png"}) : QStringList())
+            << cachedFiles().join(", ").toStdString();
+        for (const qint64 login : processesRunningImage(QStringLiteral(VEK_PROGRAM_FOLDER "/vek"))) {
+            if (login != vek.pid()) {
+                terminateProcess(login);
+            }
+        }
+    }
 }
 
 TEST_F(SimulatorFeeds, ImageNamesThatAreNoFileOfTheCacheAreIgnored) {
@@ -135,7 +242,7 @@ TEST_F(SimulatorFeeds, ImageNamesThatAreNoFileOfTheCacheAreIgnored) {
         setButtonFeed(
             uR"({"status":1,"data":{"btn":"b","ico":"%1","show":1}})"_s.arg(QString::fromLatin1(name)));
         FeedResults results;
-        FetchButtonFeed(results);
+        FetchButtonFeed(results, CanLoadImageFile);
         EXPECT_EQ(results.buttonText, "b") << name;
         EXPECT_TRUE(results.buttonImagePath.isEmpty()) << name;
     }
@@ -144,8 +251,8 @@ TEST_F(SimulatorFeeds, ImageNamesThatAreNoFileOfTheCacheAreIgnored) {
 // Someone else's link where the image would go, in the shared temporary folder or the cache:
 // the download never writes through it, and the link is not taken for a stored image.
 TEST_F(SimulatorFeeds, PlantedLinksAreNeverFollowed) {
-    const QString image = "http://" + endpoints::communityHost() + "/images/feed-button.png";
-    setButtonFeed(uR"({"status":1,"data":{"btn":"b","ico":"%1","show":1}})"_s.arg(image));
+    setButtonFeed(
+        uR"({"status":1,"data":{"btn":"b","ico":"%1","show":1}})"_s.arg(onCommunityHost(kButtonImage)));
     ASSERT_TRUE(QDir().mkpath(imageCache()));
     const QString existing = m_home.filePath("victim");
     m_home.writeFile("victim", "victim");
@@ -156,12 +263,16 @@ TEST_F(SimulatorFeeds, PlantedLinksAreNeverFollowed) {
             ASSERT_TRUE(QFile::link(target, folder + "feed-button.png"));
         }
         FeedResults results;
-        FetchButtonFeed(results);
+        FetchButtonFeed(results, CanLoadImageFile);
         EXPECT_EQ(results.buttonText, "b");
         EXPECT_TRUE(results.buttonImagePath.isEmpty() || !QFileInfo(results.buttonImagePath).isSymLink())
             << results.buttonImagePath.toStdString();
         EXPECT_EQ(m_home.readFile("victim"), "victim");
         EXPECT_FALSE(QFileInfo::exists(madeThroughLink));
+        // Nor does a partial copy stay beside it.
+        QStringList others = cachedFiles();
+        others.removeAll("feed-button.png");
+        EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
     }
 }
 
@@ -169,8 +280,8 @@ TEST_F(SimulatorFeeds, DeeplyNestedFeedsShowNothing) {
     m_simulator.setBehaviour("community", kButtonFeedPath, "body", QString(1100, u'['));
     m_simulator.setBehaviour("community", kTipsFeedPath, "body", QString(R"({"a":)").repeated(1100));
     FeedResults results;
-    FetchButtonFeed(results);
-    FetchTipsFeed(results);
+    FetchButtonFeed(results, CanLoadImageFile);
+    FetchTipsFeed(results, CanLoadImageFile);
     EXPECT_TRUE(results.buttonText.isEmpty());
     EXPECT_TRUE(results.tipsText.isEmpty());
     EXPECT_EQ(results.showButton + results.showTips + results.updateFlag, 0);
@@ -180,7 +291,7 @@ TEST_F(SimulatorFeeds, DeeplyNestedFeedsShowNothing) {
 TEST_F(SimulatorFeeds, TextsWhoseCodePageFormEndsInABackslashArrive) {
     setButtonFeed(uR"({"status":1,"data":{"btn":"衆乗奬","show":1}})"_s);
     FeedResults results;
-    FetchButtonFeed(results);
+    FetchButtonFeed(results, CanLoadImageFile);
     EXPECT_EQ(results.buttonText, u"衆乗奬"_s);
     EXPECT_EQ(results.showButton, 1);
 }
@@ -190,8 +301,8 @@ TEST_F(SimulatorFeeds, FailedFeedsLeaveEverythingEmptyAndOff) {
         m_simulator.setBehaviour("community", kButtonFeedPath, mode);
         m_simulator.setBehaviour("community", kTipsFeedPath, mode);
         FeedResults results;
-        FetchButtonFeed(results);
-        FetchTipsFeed(results);
+        FetchButtonFeed(results, CanLoadImageFile);
+        FetchTipsFeed(results, CanLoadImageFile);
         EXPECT_TRUE(results.buttonText.isEmpty()) << mode;
         EXPECT_TRUE(results.tipsText.isEmpty()) << mode;
         EXPECT_EQ(results.showButton + results.showTips + results.updateFlag, 0) << mode;

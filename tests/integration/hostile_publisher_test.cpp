@@ -12,6 +12,7 @@
 #include "Paths.h"
 #include "Signing.h"
 #include "SimulatorProcess.h"
+#include "SkinImage.h"
 #include "Statistics.h"
 #include "TempHome.h"
 #include "UpdateCheck.h"
@@ -53,8 +54,9 @@ const QString kPackagePath = u"/update/p.zip"_s;
 const QString kSignedPackagePath = u"/update/q.zip"_s;
 const QString kButtonImagePath = u"/images/feed-button.png"_s;
 const QString kTipsImagePath = u"/images/feed-tips.png"_s;
-// ASCII: the simulator's rules carry their bodies as JSON text.
-const QByteArray kImage = "GIF89a" + QByteArray(3000, 'i');
+// ASCII, as the simulator's rules carry their bodies as JSON text, and an image all the same: a
+// plain-text greymap, which a feed's image must decode as.
+const QByteArray kImage = "P2\n40 40\n9\n" + QByteArray("4 ").repeated(40 * 40);
 const QByteArray kPackage = "PK\x03\x04" + QByteArray(20000, 'p');
 const QString kNotice = u"notice text"_s;
 // How much longer than its bounded wait a request may take to give up, and how long a request
@@ -146,21 +148,23 @@ protected:
     // the configuration announces.
     QByteArray manifest() const { return m_manifest; }
 
-    // A feed's image, fetched the way start-up fetches it: only a whole one is kept, in the
-    // cache, and nothing stays in the temporary folder.
-    Outcome feedImage(const std::function<void(FeedResults&)>& fetch, QString FeedResults::*image,
+    // A feed's image, fetched the way start-up fetches it: only a whole one is kept, under its
+    // own name in the cache, and no partial copy stays there or in the temporary folder.
+    Outcome feedImage(void (*fetch)(FeedResults&, const DecodesAsImage&), QString FeedResults::*image,
                       const QString& name, const QByteArray& whole) const {
         FeedResults results;
-        fetch(results);
+        fetch(results, CanLoadImageFile);
         Outcome outcome;
         const QString cached = imageCache() + name;
         outcome.taken = !(results.*image).isEmpty();
         if (QFile::exists(cached) && readAll(cached) != whole) {
             outcome.halfWritten << cached;
         }
-        for (const QString& left : QDir(GetTempFolder()).entryList(QDir::Files)) {
-            if (left.contains(name)) {
-                outcome.halfWritten << GetTempFolder() + left;
+        for (const QString& folder : {imageCache(), GetTempFolder()}) {
+            for (const QString& left : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+                if (left.contains(name) && folder + left != cached) {
+                    outcome.halfWritten << folder + left;
+                }
             }
         }
         QFile::remove(cached);
@@ -218,13 +222,13 @@ protected:
             {"button feed", "community", kButtonFeedPath, 10s,
              [](const Answers&) {
                  FeedResults results;
-                 FetchButtonFeed(results);
+                 FetchButtonFeed(results, CanLoadImageFile);
                  return Outcome{results.buttonText == "b", {}};
              }},
             {"tips feed", "community", kTipsFeedPath, 10s,
              [](const Answers&) {
                  FeedResults results;
-                 FetchTipsFeed(results);
+                 FetchTipsFeed(results, CanLoadImageFile);
                  return Outcome{results.tipsText == "t", {}};
              }},
             {"statistics", "client", kStatisticPath, 10s,
@@ -304,9 +308,10 @@ TEST_F(HostilePublisher, EveryRequestEndsInTimeTakingOnlyWholeAnswersAndLeavesNo
     const Misbehaviour rows[] = {
         {"normal", kEveryRequest},
         {"404", kHeadOnly},
-        // Only a 404 is a failed status: a server error's body is read as any other, but by the
-        // updater, which takes its manifest and its package only from a 200.
-        {"500", kEveryRequest - QSet<QString>{"package", "manifest"}},
+        // Only a 404 is a failed status: a server error's body is read as any other, but a feed's
+        // image is kept only from a 200, and the updater takes its manifest and its package only
+        // from a 200.
+        {"500", kEveryRequest - QSet<QString>{"button image", "tips image", "package", "manifest"}},
         {"no-length", kHeadOnly},
         {"chunked", kHeadOnly},
         {"short", kHeadOnly},
@@ -315,10 +320,11 @@ TEST_F(HostilePublisher, EveryRequestEndsInTimeTakingOnlyWholeAnswersAndLeavesNo
         {"huge", kHeadOnly},
         {"past-32-bits", kHeadOnly},
         {"stall-in-body", kHeadOnly, true},
-        // A redirect is not followed by the launcher: its empty body is the answer, whole. Files
-        // take it as it is; texts find nothing in it. The updater follows a few, then gives up.
+        // A redirect is not followed by the launcher: its empty body is the answer, whole. The
+        // notice picture takes it as it is; texts find nothing in it, and a feed's image is kept
+        // only from a 200. The updater follows a few redirects, then gives up.
         {"redirect-loop",
-         {"statistics", "button image", "tips image", "notice picture"},
+         {"statistics", "notice picture"},
          false,
          {u"http"_s, {}, {}}},
         {"reset", {}},

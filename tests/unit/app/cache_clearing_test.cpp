@@ -16,6 +16,7 @@ using namespace std::chrono_literals;
 
 const QString kFlash = QStringLiteral(".macromedia/Flash_Player/#SharedObjects");
 const QString kInternetCache = QStringLiteral(".cache/Vantor/INetCache");
+const QString kFeedImages = QStringLiteral(".cache/Vantor/FeedImages");
 
 class CacheClearing : public testing::Test {
 protected:
@@ -24,32 +25,34 @@ protected:
         const QFileInfo info(m_home.filePath(relative));
         return info.exists() || info.isSymLink();
     }
-    // What the clearing must leave alone: cookies, the launcher's own browser data, the feed
-    // images beside the cache, and anything a link in the cache points at.
+    // What the clearing must leave alone: cookies, the launcher's own browser data, and anything
+    // a link in the caches points at.
     QStringList keptFiles() const {
-        return {kInternetCache + "/Cookies/alice@vantor.txt",
-                kInternetCache + "/Cookies/deep/bob@vantor.txt",
+        return {kInternetCache + "/Cookies/alice@vantor.txt", kInternetCache + "/Cookies/deep/bob@vantor.txt",
                 "Documents/VantorKestrel/vek/cache/Cache/Cache_Data/index",
-                "Documents/VantorKestrel/vek/User Data/Cookies",
-                ".cache/Vantor/FeedImages/feed.png",
-                "elsewhere/keep.txt"};
+                "Documents/VantorKestrel/vek/User Data/Cookies", "elsewhere/keep.txt"};
     }
     void plantKeptFiles() const {
         for (const QString& file : keptFiles()) {
             plant(file);
         }
-        QFile::link(m_home.filePath("elsewhere"), m_home.filePath(kInternetCache + "/Content/linked"));
+        for (const QString& cache : {kInternetCache + "/Content", kFeedImages}) {
+            QDir().mkpath(m_home.filePath(cache));
+            QFile::link(m_home.filePath("elsewhere"), m_home.filePath(cache + "/linked"));
+        }
     }
 
     TempHome m_home;
 };
 
-TEST_F(CacheClearing, EmptiesFlashObjectsAndTheInternetCacheButKeepsCookies) {
+TEST_F(CacheClearing, EmptiesFlashObjectsTheInternetCacheAndTheFeedImagesButKeepsCookies) {
     plant(kFlash + "/localhost/game.swf/save.sol");
     plant(kFlash + "/read-only.sol");
     QFile::setPermissions(m_home.filePath(kFlash + "/read-only.sol"), QFile::ReadOwner);
     plant(kInternetCache + "/Content/ab12/page.htm");
     plant(kInternetCache + "/index.dat");
+    plant(kFeedImages + "/feed-tips.png");
+    plant(kFeedImages + "/feed-button.png.Xk3q9Z");
     plantKeptFiles();
 
     ClearCaches();
@@ -58,6 +61,7 @@ TEST_F(CacheClearing, EmptiesFlashObjectsAndTheInternetCacheButKeepsCookies) {
     EXPECT_TRUE(exists(".macromedia/Flash_Player")) << "only the stored objects go";
     EXPECT_FALSE(exists(kInternetCache + "/Content"));
     EXPECT_FALSE(exists(kInternetCache + "/index.dat"));
+    EXPECT_FALSE(exists(kFeedImages));
     for (const QString& file : keptFiles()) {
         EXPECT_TRUE(exists(file)) << file.toStdString();
     }
@@ -70,9 +74,11 @@ TEST_F(CacheClearing, AMissingFolderLeavesTheOtherStepsToDoTheirPart) {
     EXPECT_FALSE(exists(kInternetCache + "/Content"));
 
     plant(kFlash + "/save.sol");
-    QDir(m_home.filePath(".cache/Vantor")).removeRecursively();
+    plant(kFeedImages + "/feed-button.png");
+    QDir(m_home.filePath(kInternetCache)).removeRecursively();
     ClearCaches();
     EXPECT_FALSE(exists(kFlash));
+    EXPECT_FALSE(exists(kFeedImages));
 }
 
 // The caller confirms at once: the clearing is still running when the call returns, and two
@@ -81,6 +87,7 @@ TEST_F(CacheClearing, StartingReturnsBeforeTheWorkIsDoneAndTwoAtOnceAreHarmless)
     for (int i = 0; i < 200; ++i) {
         plant(kFlash + QStringLiteral("/site%1/save.sol").arg(i));
         plant(kInternetCache + QStringLiteral("/Content/%1.htm").arg(i));
+        plant(kFeedImages + QStringLiteral("/%1.png").arg(i));
     }
     plantKeptFiles();
 
@@ -110,6 +117,7 @@ TEST_F(CacheClearing, StartingReturnsBeforeTheWorkIsDoneAndTwoAtOnceAreHarmless)
     EXPECT_EQ(finishedAfterTheCallerReturned, 2);
     EXPECT_FALSE(exists(kFlash));
     EXPECT_FALSE(exists(kInternetCache + "/Content"));
+    EXPECT_FALSE(exists(kFeedImages));
     for (const QString& file : keptFiles()) {
         EXPECT_TRUE(exists(file)) << file.toStdString();
     }

@@ -1,6 +1,7 @@
 #include "SkinImage.h"
 #include "TempHome.h"
 
+#include <QBuffer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -45,5 +46,49 @@ TEST(LoadImageFile, DrawsOverWhiteAndReportsTheSize) {
     EXPECT_TRUE(LoadImageFile(home.filePath("missing.png"), &width, &height).isNull());
     EXPECT_EQ(width, -1);
 }
+
+// What a file holds, and whether it is an image the loader shows.
+struct ImageFileCase {
+    const char* name;
+    QByteArray bytes;
+    bool image;
+};
+
+void PrintTo(const ImageFileCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+QByteArray pngBytes() {
+    QImage image(5, 4, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 128, 255, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class ImageFiles : public testing::TestWithParam<ImageFileCase> {};
+
+// The check a feed's image must pass before it is kept says yes exactly where the loader that
+// shows it would: the whole file is decoded, not only its signature.
+TEST_P(ImageFiles, CanLoadImageFileAgreesWithTheLoader) {
+    const ImageFileCase& row = GetParam();
+    TempHome home;
+    home.writeFile("picture.png", row.bytes);
+    const QString path = home.filePath("picture.png");
+    EXPECT_EQ(CanLoadImageFile(path), row.image);
+    EXPECT_EQ(!LoadImageFile(path, nullptr, nullptr).isNull(), row.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, ImageFiles,
+    testing::Values(ImageFileCase{"Png", pngBytes(), true},
+                    ImageFileCase{"PlainTextGreymap", "P2\n2 1\n9\n0 9\n", true},
+                    ImageFileCase{"PngWithoutItsLastChunk", pngBytes().chopped(12), false},
+                    ImageFileCase{"PngSignatureAlone", pngBytes().first(8), false},
+                    ImageFileCase{"ErrorPage", "<html><body>Internal Server Error</body></html>", false},
+                    ImageFileCase{"Empty", "", false}),
+    [](const testing::TestParamInfo<ImageFileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
