@@ -126,16 +126,10 @@ StartupServices LauncherProgram::startupServices() {
     services.showMessageBox = [](const QString& text, const QString& caption, int type) {
         return ShowMessageBox(nullptr, text, caption, type);
     };
-<<<<<<< HEAD
-    services.fetchButtonFeed = FetchButtonFeed;
-    services.fetchTipsFeed = FetchTipsFeed;
-    services.checkForUpdate = [](COraven3App& app) { return CheckForUpdate(app); };
-=======
     // A feed's image is kept only when the caption bar's own loader can show it.
     services.fetchButtonFeed = [](FeedResults& results) { FetchButtonFeed(results, CanLoadImageFile); };
     services.fetchTipsFeed = [](FeedResults& results) { FetchTipsFeed(results, CanLoadImageFile); };
-    services.checkForUpdate = CheckForUpdate;
->>>>>>> feed-images
+    services.checkForUpdate = [](COraven3App& app) { return CheckForUpdate(app); };
     services.startUpdater = startUpdater;
     services.sendStatistic = sendStatistic;
     services.runBrowserSubProcess = [this] {

@@ -300,7 +300,7 @@ TEST_P(UpdaterResume, NextRunFetchesTheRestOnly) {
     publish(demoKey());
     const qint64 size = QFileInfo(contentFolder() + "/client/update/vek-next.zip").size();
     const qint64 cut = size * GetParam().percent / 100;
-    m_simulator.setBehaviour("client", kPackagePath, "cut", {}, 0, cut);
+    m_simulator.setCutAt("client", kPackagePath, cut);
     QProcess updater;
     startUpdater(updater, {kPackageAddress, kNextText, "Vektra", "vek"});
     ASSERT_TRUE(updater.waitForFinished(60000)) << updater.readAll().toStdString();
