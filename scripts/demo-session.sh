@@ -413,6 +413,12 @@ simulator_rule() {
         "{\"role\":\"$1\",\"path\":\"$2\",\"mode\":\"$3\"$body,\"delayMs\":${5:-200}}"
 }
 
+# The same for a download cut at byte $3 of the file.
+simulator_rule_cut() {
+    curl -s -o /dev/null -X POST http://127.0.0.1:18401/__sim/behaviour --data \
+        "{\"role\":\"$1\",\"path\":\"$2\",\"mode\":\"cut\",\"atByte\":$3}"
+}
+
 # A crash: the login process showing the login page gets SIGSEGV. Its crash helper writes the
 # minidump and the system summary to ~/Documents/Vantor/dump/ and starts the publisher's crash
 # reporter, here a stand-in that records its arguments; lldb shows the dump. In a copy of the
@@ -468,26 +474,59 @@ shell_entries() {
         "desktop shortcut $([ -e "$HOME/Desktop/Vektra.desktop" ] && echo kept || echo removed)"
 }
 
-# The publisher publishes the next version, signed: vek hands over to Update, which ends it,
-# downloads and verifies the package, replaces the version library and starts the new vek. All
-# in a copy of the program folder, so the build stays as it is.
+# The publisher publishes the next version, its manifest signed: three rounds, each in a copy of
+# the program folder of its own, so the build stays as it is. First the package cannot be had:
+# Update says so in one box and starts the installed vek, which remembers the failure and opens
+# its login window instead of handing over again. Then a whole update: vek hands over to Update,
+# which ends it, fetches and checks the signed manifest, downloads the package, replaces the
+# version library and starts the new vek. Last, a download cut at half the package, which the
+# updater continues from there with a range request.
+update_folder() {  # a fresh copy of the program folder named $1; its path on stdout
+    local programs="$home/Program Files/$1"
+    mkdir -p "$programs" && cp "$bin/vek" "$bin/Update" "$bin/libOstrel.so" "$bin/vek-crash-helper" "$programs/"
+    echo "$programs"
+}
+
 update() {
-    local log="$out/13-update.log" next package programs="$home/Program Files/vek"
+    local log package next programs address
     # The build names the package after the next version on the scale.
     package=$(ls "$top"/build/demo-package/vek-*.zip | head -n 1)
     next=$(basename "$package" .zip) && next=${next#vek-}
-    echo "== version $next published: vek → Update → the new vek"
-    mkdir -p "$programs" && cp "$bin/vek" "$bin/Update" "$bin/libOstrel.so" "$bin/vek-crash-helper" "$programs/"
+    address="http://127.0.0.1:18401/update/vek-$next.zip"
     # The simulator once more, with the signed package among its files.
     stop_simulator
     rm -rf "$home/content" && cp -r "$top/tools/publisher-sim/content" "$home/content"
-    cp "$package" "$package.sig" "$home/content/client/update/"
+    cp "$package" "$package.manifest" "$home/content/client/update/"
     start_simulator --content "$home/content"
     simulator_rule client /update/Configvek.htm body \
-        "[VerKey]\\r\\nvekVer=$next\\r\\nUpdAddr=http://127.0.0.1:18401/update/vek-$next.zip\\r\\n"
+        "[VerKey]\\r\\nvekVer=$next\\r\\nUpdAddr=$address\\r\\n"
+
+    echo "== version $next published, its package missing: one box, then the installed version"
+    log="$out/13-update-failed.log"
+    programs=$(update_folder vek-failing)
+    simulator_rule client "/update/vek-$next.zip" 404
+    ("$programs/vek" >"$log" 2>&1 &)
+    if message_box; then
+        shot 13-update-failed
+        echo "   the updater's box: screenshot 13-update-failed.png"
+        xdotool mousemove --sync 0 0
+        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 45)) click 1
+    fi
+    for _ in $(seq 300); do
+        grep -q "login process" "$log" && break
+        sleep 0.1
+    done
+    grep -E "updater started|download ended|progress dialog ended|launcher restarted|installed version is started|login process" \
+        "$log" | sed 's/^/   /'
+    echo "   the player's record: $(grep -E '^(version|failure|failedAt)=' "$XDG_DATA_HOME/Vantor/Halvard/Update.ini" | tr '\n' ' ')"
+    pkill -f "^$programs/vek" || true
+    simulator_rule client "/update/vek-$next.zip" normal
+
+    echo "== version $next published: vek → Update → the new vek"
+    log="$out/13-update.log"
+    programs=$(update_folder vek)
     # Slowly, so that the progress dialog can be seen.
     simulator_rule client "/update/vek-$next.zip" slow "" 300
-
     # In a subshell: the updater ends this vek, which is no job of the demo's.
     ("$programs/vek" >"$log" 2>&1 &)
     if window_with_width "Vektra, 微端版本下载中..."; then
@@ -499,15 +538,30 @@ update() {
         grep -q "installed version $next" "$log" && break
         sleep 0.1
     done
-    grep -E "updater started|progress dialog ended|launcher restarted|installed version" "$log" | sed 's/^/   /'
+    grep -E "updater started|download ended|progress dialog ended|launcher restarted|installed version" "$log" |
+        sed 's/^/   /'
     if window_with_width Vektra; then
         sleep 3
         shot 14-new-version
         echo "   the new version's login window: screenshot 14-new-version.png"
     fi
     pkill -f "^$programs/vek" || true
+
+    echo "== the same update, the line cut at half the package: the updater asks for the rest"
+    log="$out/13-update-resumed.log"
+    programs=$(update_folder vek-resumed)
+    simulator_rule_cut client "/update/vek-$next.zip" $(($(stat -c %s "$package") / 2))
+    ("$programs/vek" >"$log" 2>&1 &)
+    for _ in $(seq 400); do
+        grep -q "installed version $next" "$log" && break
+        sleep 0.1
+    done
+    grep -E "broke off|continuing the package|download ended|installed version" "$log" | sed 's/^/   /'
+    echo "   the simulator's log of the package: $(grep "\"/update/vek-$next.zip\"" "$out/simulator-requests.jsonl" |
+        grep -o '"Range":"[^"]*"\|"status":[0-9]*' | tr '\n' ' ')"
+    pkill -f "^$programs/vek" || true
     sleep 1
-    echo "   launcher processes left: $(pgrep -fc "^$programs/vek" || true)"
+    echo "   launcher processes left: $(pgrep -fc "^$home/Program Files/" || true)"
 }
 
 start_simulator

@@ -5,6 +5,7 @@
 #include "TempHome.h"
 #include "Version.h"
 #include "endpoints.h"
+#include "platform/process.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,10 +214,15 @@ TEST_F(UpdateHandOver, MissingUpdaterIsReportedOnceItsHelpPageOpenedAndTheInstal
         EXPECT_EQ(AwaitRecord(m_browser.record()), endpoints::updateHelpPage() + "\n");
         EXPECT_TRUE(opensTheMainWindowWithBothLinks(*launcher));
     }
+    // Its login process too, or the next start would find a launcher of the folder running.
+    for (const qint64 pid : processesRunningImage(programFolder() + "/vek")) {
+        terminateProcess(pid);
+    }
     // The next start remembers and goes straight on.
     const auto again = startLauncher();
     EXPECT_TRUE(opensTheMainWindowWithBothLinks(*again));
-    EXPECT_FALSE(again->diagnostics().contains("updater not started"));
+    EXPECT_FALSE(again->diagnostics().contains("vek.update: updater not started")) << again->diagnostics().toStdString();
+    EXPECT_FALSE(again->diagnostic("the installed version is started until", 0).isEmpty());
 }
 
 }  // namespace
