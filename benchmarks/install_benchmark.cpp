@@ -1,9 +1,10 @@
 // The updater's install of a package that replaces every file of a program folder:
 //
-//   install_benchmark --prepare DIR
-//       writes DIR/old/ (the installed program), DIR/new/ (the next version: 2,000 files, 100 MiB of
-//       random bytes in all, every one changed), DIR/package.zip with its signed manifest beside
-//       it, DIR/public-key.hex, and DIR/package-unix.zip, the package with "/" in its entry names
+//   install_benchmark --prepare DIR [FILES]
+//       writes DIR/old/ (the installed program), DIR/new/ (the next version: FILES files, 2,000
+//       unless given, 100 MiB of random bytes in all, every one changed), DIR/package.zip with its
+//       signed manifest beside it, DIR/public-key.hex, and DIR/package-unix.zip, the package with
+//       "/" in its entry names
 //   install_benchmark PROGRAM_FOLDER PACKAGE PUBLIC_KEY_FILE
 //       runs one Install of PACKAGE (manifest at PACKAGE.manifest) into a copy of DIR/old/ and prints
 //       "program=install seconds=S processor_seconds=P ..." with the time of each phase; a failed
@@ -36,7 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFiles = 2000;
+constexpr int kDefaultFiles = 2000;
 // What the package brings, and the install is told to expect.
 constexpr qint32 kVersion = 2;
 constexpr qint64 kTotalBytes = qint64(100) * 1024 * 1024;
@@ -45,11 +46,11 @@ constexpr double kSmallest = 256;
 constexpr double kLargest = 384 * 1024;
 const QStringList kFolders = {"", "bin/", "data/", "data/maps/", "data/sounds/", "skin/", "locale/"};
 
-QList<qint64> FileSizes(std::mt19937_64& random) {
+QList<qint64> FileSizes(std::mt19937_64& random, int files) {
     std::uniform_real_distribution<double> exponent(std::log(kSmallest), std::log(kLargest));
     QList<qint64> sizes;
     double sum = 0;
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < files; ++i) {
         sizes.append(qint64(std::exp(exponent(random))));
         sum += double(sizes.last());
     }
@@ -117,12 +118,12 @@ bool WriteWithSlashes(const QString& from, const QString& to) {
     return out.open(QIODevice::WriteOnly) && out.write(zip) == zip.size() && out.flush();
 }
 
-int Prepare(const QString& folder) {
+int Prepare(const QString& folder, int files) {
     std::mt19937_64 random(20240611);
-    const QList<qint64> sizes = FileSizes(random);
-    for (int i = 0; i < kFiles; ++i) {
+    const QList<qint64> sizes = FileSizes(random, files);
+    for (int i = 0; i < files; ++i) {
         const QString name =
-            kFolders[i % kFolders.size()] + QStringLiteral("file%1.bin").arg(i, 4, 10, QChar('0'));
+            kFolders[i % kFolders.size()] + QStringLiteral("file%1.bin").arg(i, 6, 10, QChar('0'));
         // The old and new bytes come from one stream, so no file is left unchanged.
         if (!WriteRandomFile(folder + "/old/" + name, sizes[i], random) ||
             !WriteRandomFile(folder + "/new/" + name, sizes[i], random)) {
@@ -165,7 +166,6 @@ int RunInstall(const QString& programFolder, const QString& package, const QStri
     }
     // Every progress report, so the phases can be told apart afterwards without touching Install.
     std::vector<Clock::time_point> reports;
-    reports.reserve(3 * kFiles + 100);
     InstallContext context;
     context.packagePath = package;
     context.manifestPath = package + ".manifest";
@@ -215,15 +215,20 @@ int RunInstall(const QString& programFolder, const QString& package, const QStri
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && QByteArray(argv[1]) == "--prepare") {
-        return Prepare(QString::fromLocal8Bit(argv[2]));
+    if ((argc == 3 || argc == 4) && QByteArray(argv[1]) == "--prepare") {
+        const int files = argc == 4 ? QByteArray(argv[3]).toInt() : kDefaultFiles;
+        if (files <= 0) {
+            std::fprintf(stderr, "FILES must be a number of files\n");
+            return 2;
+        }
+        return Prepare(QString::fromLocal8Bit(argv[2]), files);
     }
     if (argc == 4) {
         return RunInstall(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
                           QString::fromLocal8Bit(argv[3]));
     }
     std::fprintf(stderr,
-                 "usage: install_benchmark --prepare DIR\n"
+                 "usage: install_benchmark --prepare DIR [FILES]\n"
                  "       install_benchmark PROGRAM_FOLDER PACKAGE PUBLIC_KEY_FILE\n");
     return 2;
 }

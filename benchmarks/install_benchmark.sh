@@ -6,12 +6,14 @@
 # result is checked against the new files, and the summary gives the medians.
 # Builds nothing: build install_benchmark first.
 #
-#   benchmarks/install_benchmark.sh [-n RUNS] [-b BUILD_DIR] [-r]
+#   benchmarks/install_benchmark.sh [-n RUNS] [-b BUILD_DIR] [-r] [-l]
 #
 #   -n  runs per program (5); one run of each comes first and is not counted, so that both find
 #       their libraries and the package in the page cache
 #   -b  build folder (build/ of this checkout)
 #   -r  print every run's line as well
+#   -l  a large package: 100,000 files in the same 100 MiB, against `unzip` of it into a fresh
+#       folder and `rm -rf` of that folder (target: at most twice that)
 #
 # The work is not equal: Install also checks the package's signed manifest and SHA-256, hashes each
 # installed file to find the changed ones, unpacks those into a temporary folder, stages each beside
@@ -26,12 +28,15 @@ top="$(cd "$here/.." && pwd)"
 runs=5
 build="$top/build"
 raw=0
-while getopts "n:b:r" option; do
+files=2000
+large=0
+while getopts "n:b:rl" option; do
     case "$option" in
         n) runs="$OPTARG" ;;
         b) build="$(cd "$OPTARG" && pwd)" ;;
         r) raw=1 ;;
-        *) sed -n '2,20p' "$0" >&2; exit 2 ;;
+        l) files=100000; large=1 ;;
+        *) sed -n '2,22p' "$0" >&2; exit 2 ;;
     esac
 done
 
@@ -50,7 +55,7 @@ done
 work="$(mktemp -d "${TMPDIR:-/tmp}/install-benchmark-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-"$program" --prepare "$work" >/dev/null
+"$program" --prepare "$work" "$files" >/dev/null
 # The shell install's digests: the new version's files, named as below the program folder.
 (cd "$work/new" && find . -type f -print0 | sort -z | xargs -0 md5sum) >"$work/new.md5"
 folder="$work/program"
@@ -73,6 +78,12 @@ run() {  # install or shell, counted (1) or not (0)
             2>"$work/run.err" || true; times; } | tail -1)"
         ended=$EPOCHREALTIME
         synced=0
+    elif [[ "$large" == 1 ]]; then
+        used="$({ if unzip -o -q "$work/package-unix.zip" -d "$work/unzipped" && rm -rf "$work/unzipped"; then
+            echo program=shell; fi >"$work/run.out" 2>"$work/run.err"; times; } | tail -1)"
+        ended=$EPOCHREALTIME
+        sync -f "$work"
+        synced=$EPOCHREALTIME
     else
         used="$({ if unzip -o -q "$work/package-unix.zip" -d "$folder" &&
             (cd "$folder" && md5sum -c --quiet "$work/new.md5"); then echo program=shell; fi \
@@ -92,8 +103,9 @@ run() {  # install or shell, counted (1) or not (0)
         if (shell) printf "sync_seconds=%.6f ", c - b
         printf "process_seconds=%.6f process_processor_seconds=%.3f", b - a, user + kernel
     }')"
-    if [[ "$line" != program=* ]] ||
-        ! (cd "$folder" && md5sum -c --quiet "$work/new.md5" >/dev/null 2>&1); then
+    # The large shell run unpacks beside the folder and removes what it unpacked: nothing to check.
+    if [[ "$line" != program=* ]] || { [[ "$1" == install || "$large" == 0 ]] &&
+        ! (cd "$folder" && md5sum -c --quiet "$work/new.md5" >/dev/null 2>&1); }; then
         echo "a $1 run failed or did not leave the new files:" >&2
         cat "$work/run.err" >&2
         exit 1
@@ -116,7 +128,7 @@ done
 rm -rf "$folder"
 
 # shellcheck disable=SC2016  # the $ fields are awk's
-awk -v runs="$runs" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
+awk -v runs="$runs" -v files="$files" -v large="$large" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
     -f "$here/run-fields.awk" -f <(printf '%s\n' '
 {
     p = field("program")
@@ -127,7 +139,8 @@ awk -v runs="$runs" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
 }
 function m(p, name) { return median(list[p, name]) }
 END {
-    printf "%d installs of 2,000 changed files (100 MiB) per program into a fresh copy, medians\n", runs
+    printf "%d installs of %d changed files (100 MiB) per program into a fresh copy, medians\n", runs, files
+    if (large) printf "shell: unzip of the package into a fresh folder, then rm -rf of it\n"
     printf "%-9s %9s %9s %12s %8s %8s %11s\n", "", "seconds", "MiB/s", "processor s", "user s", "system s",
            "process s"
     for (k = 0; k < 2; ++k) {
@@ -136,8 +149,9 @@ END {
                m(p, "processor_seconds"), m(p, "user_seconds"), m(p, "system_seconds"), m(p, "process_seconds")
     }
     ratio = m("install", "seconds") / m("shell", "seconds")
-    printf "install/shell time: %.2f (target <= 1.0: %s); processor time %.2f\n", ratio,
-           ratio <= 1.0 ? "met" : "NOT met", m("install", "processor_seconds") / m("shell", "processor_seconds")
+    target = large ? 2.0 : 1.0
+    printf "install/shell time: %.2f (target <= %.1f: %s); processor time %.2f\n", ratio, target,
+           ratio <= target ? "met" : "NOT met", m("install", "processor_seconds") / m("shell", "processor_seconds")
     printf "shell then sync -f: %.3f s (the sync %.3f s); install/that: %.2f\n",
            m("shell", "seconds") + m("shell", "sync_seconds"), m("shell", "sync_seconds"),
            m("install", "seconds") / (m("shell", "seconds") + m("shell", "sync_seconds"))

@@ -4,7 +4,7 @@
 set(VEK_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(VEK_FUZZ_TARGETS
     command_line start_mode profile registry feed_reply remote_config notice page_command login_address
-    update_list delete_list zip_package http_reply)
+    update_list delete_list zip_package update_answers http_reply)
 
 pkg_check_modules(FUZZ_MINIZIP REQUIRED IMPORTED_TARGET minizip)
 
@@ -30,7 +30,7 @@ function(vek_fuzz_harness target name)
     elseif(name STREQUAL "login_address")
         target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/launcher/browser/LoginInterception.cpp)
         target_link_libraries(${target} PRIVATE launcher_http)
-    elseif(name STREQUAL "update_list" OR name STREQUAL "delete_list")
+    elseif(name STREQUAL "update_list" OR name STREQUAL "delete_list" OR name STREQUAL "update_answers")
         target_link_libraries(${target} PRIVATE updater_core)
     elseif(name STREQUAL "zip_package")
         target_link_libraries(${target} PRIVATE updater_core PkgConfig::FUZZ_MINIZIP)

@@ -323,10 +323,7 @@ TEST_F(HostilePublisher, EveryRequestEndsInTimeTakingOnlyWholeAnswersAndLeavesNo
         // A redirect is not followed by the launcher: its empty body is the answer, whole. The
         // notice picture takes it as it is; texts find nothing in it, and a feed's image is kept
         // only from a 200. The updater follows a few redirects, then gives up.
-        {"redirect-loop",
-         {"statistics", "notice picture"},
-         false,
-         {u"http"_s, {}, {}}},
+        {"redirect-loop", {"statistics", "notice picture"}, false, {u"http"_s, {}, {}}},
         {"reset", {}},
         {"garbage", {}},
         // The program speaks only http: the publisher's https addresses are refused without a

@@ -221,7 +221,8 @@ TEST_F(UpdateHandOver, MissingUpdaterIsReportedOnceItsHelpPageOpenedAndTheInstal
     // The next start remembers and goes straight on.
     const auto again = startLauncher();
     EXPECT_TRUE(opensTheMainWindowWithBothLinks(*again));
-    EXPECT_FALSE(again->diagnostics().contains("vek.update: updater not started")) << again->diagnostics().toStdString();
+    EXPECT_FALSE(again->diagnostics().contains("vek.update: updater not started"))
+        << again->diagnostics().toStdString();
     EXPECT_FALSE(again->diagnostic("the installed version is started until", 0).isEmpty());
 }
 
