@@ -59,7 +59,10 @@ bool CUpdateApp::InitInstance(int& argc, char** argv) {
     } else if (*result == CPrgsDlg::kFailed) {
         // After a failure too: the updater has ended the launcher, and the player must not be
         // left with nothing, nor sent round the same failure again.
-        record.RememberFailure({values->version, values->url}, m_failure, QDateTime::currentDateTimeUtc());
+        if (!record.RememberFailure({values->version, values->url}, m_failure,
+                                    QDateTime::currentDateTimeUtc())) {
+            qCInfo(lcUpdater) << "the failure could not be recorded in" << UpdateRecord::DefaultFilePath();
+        }
         StartLauncher(launcher);
     }
     return false;

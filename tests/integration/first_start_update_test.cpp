@@ -1,3 +1,4 @@
+#include "FileTree.h"
 #include "PackageBuilder.h"
 #include "SimulatorProcess.h"
 #include "StandIns.h"
@@ -20,26 +21,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QString kPackageAddress = u"http://127.0.0.1:18401/update/vek-next.zip"_s;
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    ASSERT_TRUE(QDir().mkpath(to));
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString copy = to + u'/' + QDir(from).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            ASSERT_TRUE(QDir().mkpath(copy));
-        } else {
-            ASSERT_TRUE(QFile::copy(path, copy)) << path.toStdString();
-        }
-    }
-}
 
 // What the player's home is like before the first start.
 struct HomeCase {
@@ -65,7 +46,7 @@ protected:
             ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_PROGRAM_FOLDER "/") + file, programFile(file)))
                 << file;
         }
-        copyTree(programFolder(), m_home.filePath("next"));
+        CopyTree(programFolder(), m_home.filePath("next"));
         ASSERT_TRUE(QFile::remove(m_home.filePath("next/vek")));
         ASSERT_TRUE(QFile::remove(m_home.filePath("next/libOstrel.so")));
         ASSERT_TRUE(
@@ -77,11 +58,11 @@ protected:
         m_home.writeFile("next/data/level.txt", "level data");
 
         // The simulator's own content, with the package beside the remote configuration.
-        copyTree(QStringLiteral(VEK_TEST_DATA_DIR "/../../tools/publisher-sim/content"), content());
+        CopyTree(QStringLiteral(VEK_TEST_DATA_DIR "/../../tools/publisher-sim/content"), content());
         const qint32 next = Version::getVersion() + 1;
         const PackageResult built =
             BuildPackage({programFolder(), m_home.filePath("next"), content() + "/client/update/vek-next.zip",
-                          readFile(QStringLiteral(VEK_DEMO_SIGNING_KEY)).trimmed(), false, 936, next});
+                          ReadFile(QStringLiteral(VEK_DEMO_SIGNING_KEY)).trimmed(), false, 936, next});
         ASSERT_EQ(built.status, PackageStatus::Built) << built.reason.toStdString();
         ASSERT_TRUE(m_simulator.start(content()));
         const QString newer = QString::number(next);
@@ -101,7 +82,7 @@ protected:
     QString programFile(const QString& name) const { return programFolder() + u'/' + name; }
     QString content() const { return m_home.filePath("content"); }
     QString startRecord() const { return m_home.filePath("next-started"); }
-    QString diagnostics() const { return QString::fromUtf8(readFile(m_home.filePath("stderr.log"))); }
+    QString diagnostics() const { return QString::fromUtf8(ReadFile(m_home.filePath("stderr.log"))); }
 
     // As a desktop shortcut starts it: in the program folder, where "Update" is the updater.
     void startLauncher(QProcess& launcher) const {
@@ -120,14 +101,14 @@ protected:
 };
 
 TEST_P(FirstStartUpdate, DownloadsVerifiesInstallsAndRestartsTheLauncher) {
-    const QByteArray updater = readFile(programFile("Update"));
+    const QByteArray updater = ReadFile(programFile("Update"));
     QProcess launcher;
     startLauncher(launcher);
     ASSERT_TRUE(launcher.waitForFinished(20000));
 
     EXPECT_EQ(AwaitRecord(startRecord(), 60000).toStdString(), "next 0\n") << diagnostics().toStdString();
-    EXPECT_EQ(readFile(programFile("data/level.txt")), "level data");
-    EXPECT_EQ(readFile(programFile("Update")), updater) << "the updater's own file is untouched";
+    EXPECT_EQ(ReadFile(programFile("data/level.txt")), "level data");
+    EXPECT_EQ(ReadFile(programFile("Update")), updater) << "the updater's own file is untouched";
     EXPECT_FALSE(QDir(programFile("updateTemp")).exists());
     const QString updateFolder = m_home.filePath("Documents/VantorKestrel/vek/Update");
     if (GetParam().packageInTheGameFolder) {

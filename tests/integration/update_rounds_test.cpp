@@ -1,6 +1,7 @@
 // The real launcher and the real updater, round after round against the simulator: a failed
 // update is told once and the installed version opens, and an install killed half-way is made
 // whole by the next start.
+#include "FileTree.h"
 #include "GameWindows.h"
 #include "LauncherProcess.h"
 #include "PackageBuilder.h"
@@ -33,26 +34,6 @@ QString DataFile(int i) {
     return u"data/f%1.bin"_s.arg(i, 4, 10, QChar(u'0'));
 }
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    ASSERT_TRUE(QDir().mkpath(to));
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString copy = to + u'/' + QDir(from).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            ASSERT_TRUE(QDir().mkpath(copy));
-        } else {
-            ASSERT_TRUE(QFile::copy(path, copy)) << path.toStdString();
-        }
-    }
-}
-
 // The built program folder copied into the home, a next version of it (its version library the
 // next one's, and files of its own) packed and signed into the simulator's content, and the
 // remote configuration announcing it.
@@ -65,7 +46,7 @@ protected:
             ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_PROGRAM_FOLDER "/") + file, programFile(file)))
                 << file;
         }
-        copyTree(QStringLiteral(VEK_TEST_DATA_DIR "/../../tools/publisher-sim/content"), content());
+        CopyTree(QStringLiteral(VEK_TEST_DATA_DIR "/../../tools/publisher-sim/content"), content());
     }
 
     void TearDown() override {
@@ -85,7 +66,7 @@ protected:
     // Packs the program folder's next version, with `files` data files of its own, signed as
     // `signedVersion`, and starts the simulator announcing `announced`.
     void publish(qint32 signedVersion, qint32 announced, int files = 1) {
-        copyTree(programFolder(), nextFolder());
+        CopyTree(programFolder(), nextFolder());
         ASSERT_TRUE(QFile::remove(nextFolder() + "/libOstrel.so"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(VEK_NEXT_VERSION_LIBRARY), nextFolder() + "/libOstrel.so"));
         for (int i = 0; i < files; ++i) {
@@ -93,7 +74,7 @@ protected:
         }
         const PackageResult built = BuildPackage(
             {programFolder(), nextFolder(), content() + "/client/update/vek-next.zip",
-             readFile(QStringLiteral(VEK_DEMO_SIGNING_KEY)).trimmed(), false, 936, signedVersion});
+             ReadFile(QStringLiteral(VEK_DEMO_SIGNING_KEY)).trimmed(), false, 936, signedVersion});
         ASSERT_EQ(built.status, PackageStatus::Built) << built.reason.toStdString();
         ASSERT_TRUE(m_simulator.start(content()));
         announce(announced);
@@ -151,10 +132,10 @@ TEST_F(UpdateRounds, MissingPackageIsToldOnceThenTheInstalledVersionOpensAndIsNo
 
 TEST_F(UpdateRounds, PackageShortOfTheAnnouncedVersionIsToldOnceThenTheInstalledVersionOpens) {
     publish(kNext, kNext + 1);
-    const QByteArray library = readFile(programFile("libOstrel.so"));
+    const QByteArray library = ReadFile(programFile("libOstrel.so"));
     const auto launcher = startLauncher();
     expectOneBoxThenTheLogin(*launcher);
-    EXPECT_EQ(readFile(programFile("libOstrel.so")), library);
+    EXPECT_EQ(ReadFile(programFile("libOstrel.so")), library);
     EXPECT_EQ(requestsFor(kPackagePath), 0) << "refused by its manifest";
 }
 
@@ -162,14 +143,14 @@ TEST_F(UpdateRounds, PackageShortOfTheAnnouncedVersionIsToldOnceThenTheInstalled
 // the install staged is left.
 testing::AssertionResult WhollyOneVersion(const QString& folder, int files, const QByteArray& oldLibrary,
                                           const QByteArray& newLibrary) {
-    const QByteArray library = readFile(folder + "/libOstrel.so");
+    const QByteArray library = ReadFile(folder + "/libOstrel.so");
     const bool isNew = library == newLibrary;
     if (!isNew && library != oldLibrary) {
         return testing::AssertionFailure() << "a version library of neither version";
     }
     for (int i = 0; i < files; ++i) {
         const QString path = folder + u'/' + DataFile(i);
-        if (QFile::exists(path) != isNew || (isNew && readFile(path) != "new " + QByteArray::number(i))) {
+        if (QFile::exists(path) != isNew || (isNew && ReadFile(path) != "new " + QByteArray::number(i))) {
             return testing::AssertionFailure()
                    << path.toStdString() << " is not the " << (isNew ? "new" : "old") << " version's";
         }
@@ -198,8 +179,8 @@ class UpdateKilled : public UpdateRounds, public testing::WithParamInterface<Kil
 TEST_P(UpdateKilled, DuringTheRenamesOfALargePackageTheNextStartLeavesOneVersion) {
     constexpr int kFiles = 5000;
     publish(kNext, kNext, kFiles);
-    const QByteArray oldLibrary = readFile(programFile("libOstrel.so"));
-    const QByteArray newLibrary = readFile(QStringLiteral(VEK_NEXT_VERSION_LIBRARY));
+    const QByteArray oldLibrary = ReadFile(programFile("libOstrel.so"));
+    const QByteArray newLibrary = ReadFile(QStringLiteral(VEK_NEXT_VERSION_LIBRARY));
     // The files go into place in the reverse of their list order, the last one first; the one
     // that goes after `renamesBefore` others is watched.
     const QString watched = programFile(DataFile(kFiles - 1 - GetParam().renamesBefore));

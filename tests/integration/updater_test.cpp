@@ -1,3 +1,4 @@
+#include "FileTree.h"
 #include "GameWindows.h"
 #include "PackageBuilder.h"
 #include "PackageDownload.h"
@@ -32,22 +33,6 @@ const QString kPackagePath = "/update/vek-next.zip";
 // The versions on either side of the installed one, as their version libraries report them.
 const qint32 kNext = Version::getVersion() + 1;
 const QString kNextText = QString::number(kNext);
-
-bool writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
-    QDir().mkpath(path.section('/', 0, -2));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
-    }
-    file.write(bytes);
-    file.close();
-    return !executable || file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeOther);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A launcher that says which version it is and how it was started: with how many arguments,
 // at which niceness.
@@ -93,9 +78,9 @@ protected:
     }
 
     void writeVersion(const QString& folder, const QByteArray& version) {
-        ASSERT_TRUE(writeFile(folder + "/vek", standInLauncher(version, restartRecord()), true));
-        ASSERT_TRUE(writeFile(folder + "/libOstrel.so", readFile(LibraryOf(version))));
-        ASSERT_TRUE(writeFile(folder + "/data/level.txt", "level data " + version));
+        WriteFile(folder + "/vek", standInLauncher(version, restartRecord()), 0755);
+        WriteFile(folder + "/libOstrel.so", ReadFile(LibraryOf(version)));
+        WriteFile(folder + "/data/level.txt", "level data " + version);
     }
 
     QString programFile(const QString& name) const { return m_home.filePath("Program Files/vek/" + name); }
@@ -113,7 +98,7 @@ protected:
         ASSERT_TRUE(m_simulator.start(contentFolder()));
     }
 
-    static QByteArray demoKey() { return readFile(QStringLiteral(VEK_DEMO_SIGNING_KEY)).trimmed(); }
+    static QByteArray demoKey() { return ReadFile(QStringLiteral(VEK_DEMO_SIGNING_KEY)).trimmed(); }
 
     // `runAs` goes in front of the program: a command that runs it with other rights.
     void startUpdater(QProcess& updater, const QStringList& arguments, const QStringList& runAs = {}) const {
@@ -136,15 +121,15 @@ protected:
     QString updateFolder() const { return packagePath().section('/', 0, -2); }
 
     bool programFolderHolds(const QByteArray& version) const {
-        return readFile(programFile("vek")) == standInLauncher(version, restartRecord()) &&
-               readFile(programFile("libOstrel.so")) == readFile(LibraryOf(version)) &&
-               readFile(programFile("data/level.txt")) == "level data " + version;
+        return ReadFile(programFile("vek")) == standInLauncher(version, restartRecord()) &&
+               ReadFile(programFile("libOstrel.so")) == ReadFile(LibraryOf(version)) &&
+               ReadFile(programFile("data/level.txt")) == "level data " + version;
     }
 
-    // The failure the player's update record holds against the announcement of the next version.
-    std::optional<RememberedFailure> recordedFailure() const {
+    // The failure the player's update record holds against the announcement of `version`.
+    std::optional<RememberedFailure> recordedFailure(const QString& version = kNextText) const {
         return UpdateRecord(UpdateRecord::DefaultFilePath(), "vek", programFile(""))
-            .HoldsBack({kNextText, kPackageAddress}, QDateTime::currentDateTimeUtc());
+            .HoldsBack({version, kPackageAddress}, QDateTime::currentDateTimeUtc());
     }
 
     int packageRequests() const {
@@ -174,16 +159,16 @@ protected:
         EXPECT_FALSE(recordedFailure()) << "a cancel is no failure";
     }
 
-    // The updater says so in a box, changes nothing, keeps the failure on record and starts the
-    // installed launcher again.
-    void expectFailureToldAndOldLauncherRestarted(QProcess& updater) {
+    // The updater says so in a box, changes nothing, keeps the failure of the announcement of
+    // `version` on record and starts the installed launcher again.
+    void expectFailureToldAndOldLauncherRestarted(QProcess& updater, const QString& version = kNextText) {
         ASSERT_TRUE(answerMessageBox({}, BoxButton::Only)) << updater.readAll().toStdString();
         ASSERT_TRUE(updater.waitForFinished(10000));
         EXPECT_TRUE(updater.readAll().contains("progress dialog ended with 3"));
         EXPECT_EQ(AwaitRecord(restartRecord()).toStdString(), startRecord("old"));
         EXPECT_TRUE(programFolderHolds("old"));
         EXPECT_FALSE(QDir(programFile("updateTemp")).exists());
-        EXPECT_TRUE(recordedFailure());
+        EXPECT_TRUE(recordedFailure(version));
     }
 
     TempHome m_home;
@@ -231,15 +216,8 @@ TEST_P(UpdaterRefusal, ChangesNothingAndStartsTheInstalledLauncherAgain) {
             row.signedVersion);
     QProcess updater;
     startUpdater(updater, {kPackageAddress, row.announced, "Vektra", "vek"});
-    ASSERT_TRUE(answerMessageBox({}, BoxButton::Only)) << updater.readAll().toStdString();
-    ASSERT_TRUE(updater.waitForFinished(10000));
-    EXPECT_TRUE(updater.readAll().contains("progress dialog ended with 3"));
-    EXPECT_EQ(AwaitRecord(restartRecord()).toStdString(), startRecord("old"));
-    EXPECT_TRUE(programFolderHolds("old"));
-    EXPECT_FALSE(QDir(programFile("updateTemp")).exists());
+    expectFailureToldAndOldLauncherRestarted(updater, row.announced);
     EXPECT_EQ(packageRequests() > 0, row.packageAsked);
-    EXPECT_TRUE(UpdateRecord(UpdateRecord::DefaultFilePath(), "vek", programFile(""))
-                    .HoldsBack({row.announced, kPackageAddress}, QDateTime::currentDateTimeUtc()));
     EXPECT_TRUE(QDir(updateFolder()).isEmpty());
 }
 
@@ -461,8 +439,7 @@ TEST_F(Updater, RefusedHandOverStartsTheInstalledLauncherAgainAndIsRecorded) {
     ASSERT_TRUE(updater.waitForFinished(10000));
     EXPECT_TRUE(updater.readAll().contains("not the launcher's hand-over"));
     EXPECT_EQ(AwaitRecord(restartRecord()).toStdString(), startRecord("old"));
-    EXPECT_TRUE(UpdateRecord(UpdateRecord::DefaultFilePath(), "vek", programFile(""))
-                    .HoldsBack({kNextText + "/x", kPackageAddress}, QDateTime::currentDateTimeUtc()));
+    EXPECT_TRUE(recordedFailure(kNextText + "/x"));
     EXPECT_TRUE(programFolderHolds("old"));
 }
 

@@ -22,9 +22,3 @@ public:
 private:
     int m_descriptor = -1;
 };
-
-// Makes the folder at `relative` below `root` and every missing folder above it.
-bool MakeEntryFolder(const QString& root, const QString& relative);
-
-// Writes every byte to an open descriptor, going on after interruptions; false on any error.
-bool WriteAll(int descriptor, const char* data, qint64 size);

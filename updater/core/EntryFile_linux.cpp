@@ -1,5 +1,7 @@
 #include "EntryFile.h"
 
+#include "DurableFile.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -65,21 +67,6 @@ bool EntryFile::create(const QString& root, const QString& relative) {
     return m_descriptor >= 0;
 }
 
-bool WriteAll(int descriptor, const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, data, size_t(size));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 bool EntryFile::write(const char* data, qsizetype size) {
     return WriteAll(m_descriptor, data, size);
 }
@@ -89,13 +76,4 @@ bool EntryFile::close(unsigned mode) {
     const bool closed = ::close(m_descriptor) == 0;
     m_descriptor = -1;
     return changed && closed;
-}
-
-bool MakeEntryFolder(const QString& root, const QString& relative) {
-    const int folder = OpenFolder(root, relative.split(u'/', Qt::SkipEmptyParts));
-    if (folder < 0) {
-        return false;
-    }
-    ::close(folder);
-    return true;
 }

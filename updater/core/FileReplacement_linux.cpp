@@ -1,7 +1,6 @@
 #include "FileReplacement.h"
 
 #include "DurableFile.h"
-#include "EntryFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,22 +19,6 @@ QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
 }
 
-bool CopyBytes(int from, int to) {
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t read = ::read(from, buffer, sizeof buffer);
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read <= 0) {
-            return read == 0;
-        }
-        if (!WriteAll(to, buffer, read)) {
-            return false;
-        }
-    }
-}
-
 // Writes a new file `destination` holding the bytes of `source`; with `durable`, on disk before
 // it returns, so that a rename of it never exposes a file shorter than its source. Without, a
 // later sync must make it so.
@@ -51,7 +34,7 @@ bool WriteCopy(const QString& source, const QString& destination, unsigned mode,
         ::close(in);
         return false;
     }
-    bool done = CopyBytes(in, out);
+    bool done = CopyAll(in, out);
     ::close(in);
     if (owner) {
         // Only a privileged updater can give a file away; otherwise it is already the owner's.

@@ -1,5 +1,7 @@
 #include "PackageFile.h"
 
+#include "DurableFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -113,17 +115,7 @@ std::optional<PackageBytes> ReadPackageFile(const QString& path, qint64 limit) {
     if (large) {
         ::madvise(bytes.m_data, bytes.m_mapped - (start - base), MADV_HUGEPAGE);
     }
-    qsizetype filled = 0;
-    while (filled < bytes.m_size) {
-        const ssize_t read = ::read(descriptor, bytes.m_data + filled, size_t(bytes.m_size - filled));
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read <= 0) {
-            break;
-        }
-        filled += read;
-    }
+    const qint64 filled = ReadAll(descriptor, bytes.m_data, bytes.m_size);
     ::close(descriptor);
     // A file cut short while it was read is not the file that was announced.
     if (filled != bytes.m_size) {

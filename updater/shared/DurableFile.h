@@ -19,3 +19,12 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 limit);
 
 // Makes the entries of `folder` (renames, new and removed names) durable.
 void SyncFolder(const QString& folder);
+
+// Reading and writing open files whole, going on after interruptions.
+
+// Writes every byte; false on any error.
+bool WriteAll(int descriptor, const char* data, qint64 size);
+// Reads until `size` bytes are in or the file ends; the count read, or -1 on an error.
+qint64 ReadAll(int descriptor, char* data, qint64 size);
+// Copies what is left of `from` to `to`; false on any error.
+bool CopyAll(int from, int to);

@@ -9,9 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-bool WriteEvery(int descriptor, const char* data, qint64 size) {
+bool WriteAll(int descriptor, const char* data, qint64 size) {
     while (size > 0) {
         const ssize_t written = ::write(descriptor, data, size_t(size));
         if (written < 0 && errno == EINTR) {
@@ -26,7 +24,36 @@ bool WriteEvery(int descriptor, const char* data, qint64 size) {
     return true;
 }
 
-}  // namespace
+qint64 ReadAll(int descriptor, char* data, qint64 size) {
+    qint64 filled = 0;
+    while (filled < size) {
+        const ssize_t read = ::read(descriptor, data + filled, size_t(size - filled));
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read < 0) {
+            return -1;
+        }
+        if (read == 0) {
+            break;
+        }
+        filled += read;
+    }
+    return filled;
+}
+
+bool CopyAll(int from, int to) {
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 read = ReadAll(from, buffer, sizeof buffer);
+        if (read <= 0) {
+            return read == 0;
+        }
+        if (!WriteAll(to, buffer, read)) {
+            return false;
+        }
+    }
+}
 
 void SyncFolder(const QString& folder) {
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -47,7 +74,7 @@ bool WriteFileDurably(const QString& path, const QByteArray& bytes) {
     if (descriptor < 0) {
         return false;
     }
-    bool written = WriteEvery(descriptor, bytes.constData(), bytes.size()) && ::fsync(descriptor) == 0;
+    bool written = WriteAll(descriptor, bytes.constData(), bytes.size()) && ::fsync(descriptor) == 0;
     written = ::close(descriptor) == 0 && written;
     if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
         ::unlink(temporary.constData());
@@ -69,18 +96,9 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 limit) {
         return std::nullopt;
     }
     QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t read = ::read(descriptor, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read <= 0) {
-            break;
-        }
-        filled += read;
-    }
+    const qint64 filled = ReadAll(descriptor, bytes.data(), bytes.size());
     ::close(descriptor);
+    // A file cut short while it was read is not the file that was there.
     if (filled != bytes.size()) {
         return std::nullopt;
     }

@@ -39,23 +39,7 @@ bool CopyBackBeside(const QString& backup, const QString& staging) {
         ::fstat(in, &status) == 0
             ? ::open(Native(staging).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
             : -1;
-    bool copied = out >= 0;
-    char buffer[64 * 1024];
-    while (copied) {
-        const ssize_t read = ::read(in, buffer, sizeof buffer);
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read <= 0) {
-            copied = read == 0;
-            break;
-        }
-        for (ssize_t at = 0; copied && at < read;) {
-            const ssize_t written = ::write(out, buffer + at, size_t(read - at));
-            copied = written > 0 || (written < 0 && errno == EINTR);
-            at += written > 0 ? written : 0;
-        }
-    }
+    bool copied = out >= 0 && CopyAll(in, out);
     ::close(in);
     if (out >= 0) {
         // Only a privileged updater can give a file away; otherwise it is already the owner's.

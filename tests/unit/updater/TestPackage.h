@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileTree.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -28,14 +30,3 @@ bool WriteZip(const QString& path, const QList<ZipItem>& items);
 // An update list line naming the file and the digest of `data`.
 QByteArray UpdateLine(const QByteArray& name, const QByteArray& data);
 QByteArray Md5Hex(const QByteArray& data);
-
-// Writes a file, making its folders; the permission bits when `mode` is not 0.
-void WriteFile(const QString& path, const QByteArray& data, unsigned mode = 0);
-QByteArray ReadFile(const QString& path);
-unsigned ModeOf(const QString& path);
-
-// Every file and folder below `folder` by relative path: a file's bytes and permission bits,
-// a folder as "<folder>", a link as "<link>" and its target.
-QMap<QString, QByteArray> Snapshot(const QString& folder);
-// A copy of the tree at `from`, made at `to`.
-void CopyTree(const QString& from, const QString& to);
