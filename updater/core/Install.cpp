@@ -166,9 +166,14 @@ InstallOutcome InstallPackage(const InstallContext& context, QStringList& queue)
         return Failed(InstallFailure::Unpack);
     }
 
-    // A package that changes nothing touches nothing.
+    // A package that changes nothing touches nothing, and brings no other version than there is.
     if (files.isEmpty() && deletions.isEmpty()) {
         RemoveTemporaryTree(folder.root);
+        if (installed && *installed < context.announcedVersion) {
+            qCInfo(lcInstall, "nothing to replace, and the installed version %d is below the announced %d",
+                   *installed, context.announcedVersion);
+            return Failed(InstallFailure::NotReached);
+        }
         Report(context, 100);
         return {};
     }

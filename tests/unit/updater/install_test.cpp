@@ -355,6 +355,22 @@ TEST_F(InstallTest, VersionLibraryStillReportingAnOlderVersionPutsEverythingBack
     EXPECT_EQ(installed(), before);
 }
 
+TEST_F(InstallTest, PackageThatChangesNothingDoesNotPassForTheAnnouncedVersion) {
+    writeProgram(u"a.dll"_s, "A1");
+    writeProgram(u"libOstrel.so"_s, "O1");
+    m_setup.writePackage({WindowsFile("a.dll", "A1"), WindowsFile("libOstrel.so", "O1")},
+                         UpdateLine("a.dll", "A1") + UpdateLine("libOstrel.so", "O1"));
+    InstallContext context = m_setup.context();
+    context.installedVersion = [] { return std::optional<qint32>(kAnnounced - 1); };
+    const QMap<QString, QByteArray> before = installed();
+
+    // Were it taken as done, the launcher would find the same announcement above it and hand
+    // over again, for ever.
+    EXPECT_EQ(install(context).failure, InstallFailure::NotReached);
+
+    EXPECT_EQ(installed(), before);
+}
+
 TEST_F(InstallTest, VersionLibraryReportingTheAnnouncedVersionCompletesTheInstall) {
     writeProgram(u"libOstrel.so"_s, "O1");
     m_setup.writePackage({WindowsFile("libOstrel.so", "O2")}, UpdateLine("libOstrel.so", "O2"));
