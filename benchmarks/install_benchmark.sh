@@ -12,12 +12,16 @@
 #       their libraries and the package in the page cache
 #   -b  build folder (build/ of this checkout)
 #   -r  print every run's line as well
-#   -l  a large package: 100,000 files in the same 100 MiB, against `unzip` of it into a fresh
-#       folder and `rm -rf` of that folder (target: at most twice that)
+#   -l  a large package: 100,000 entries in the same 100 MiB, whose list names 2,000 of them,
+#       against `unzip` of it into a fresh folder and `rm -rf` of that folder (target: at most
+#       twice that)
+#   -L  the same with every one of the 100,000 named and changed
 #
 # The work is not equal: Install also checks the package's signed manifest and SHA-256, hashes each
 # installed file to find the changed ones, unpacks those into a temporary folder, stages each beside
-# its target, writes its journal, syncs, and renames each into place. unzip's files are still in
+# its target, writes its journal, syncs, and renames each into place. Its time is the player's wait:
+# the old files' backups are removed after it, once the updater has started the new launcher, and
+# that time is given apart. unzip's files are still in
 # the page cache when it ends, so beside it the summary has the time of a `sync -f` after it. The
 # folders are made below ${TMPDIR:-/tmp}: that file system is the one measured.
 set -euo pipefail
@@ -29,13 +33,15 @@ runs=5
 build="$top/build"
 raw=0
 files=2000
+listed=2000
 large=0
-while getopts "n:b:rl" option; do
+while getopts "n:b:rlL" option; do
     case "$option" in
         n) runs="$OPTARG" ;;
         b) build="$(cd "$OPTARG" && pwd)" ;;
         r) raw=1 ;;
-        l) files=100000; large=1 ;;
+        l) files=100000; listed=2000; large=1 ;;
+        L) files=100000; listed=100000; large=1 ;;
         *) sed -n '2,22p' "$0" >&2; exit 2 ;;
     esac
 done
@@ -55,9 +61,9 @@ done
 work="$(mktemp -d "${TMPDIR:-/tmp}/install-benchmark-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-"$program" --prepare "$work" "$files" >/dev/null
-# The shell install's digests: the new version's files, named as below the program folder.
-(cd "$work/new" && find . -type f -print0 | sort -z | xargs -0 md5sum) >"$work/new.md5"
+"$program" --prepare "$work" "$files" "$listed" >/dev/null
+# The shell install's digests: the new version's files of the program, named as below its folder.
+(cd "$work/old" && find . -type f -print0 | sort -z | (cd "$work/new" && xargs -0 md5sum)) >"$work/new.md5"
 folder="$work/program"
 results="$work/results"
 
@@ -128,7 +134,7 @@ done
 rm -rf "$folder"
 
 # shellcheck disable=SC2016  # the $ fields are awk's
-awk -v runs="$runs" -v files="$files" -v large="$large" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
+awk -v runs="$runs" -v files="$files" -v listed="$listed" -v large="$large" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
     -f "$here/run-fields.awk" -f <(printf '%s\n' '
 {
     p = field("program")
@@ -139,7 +145,8 @@ awk -v runs="$runs" -v files="$files" -v large="$large" -v load="$(cut -d' ' -f1
 }
 function m(p, name) { return median(list[p, name]) }
 END {
-    printf "%d installs of %d changed files (100 MiB) per program into a fresh copy, medians\n", runs, files
+    printf "%d installs per program into a fresh copy of a package of %d files (100 MiB), %d of them named\n", runs, files, listed
+    printf "by its list and changed; medians\n"
     if (large) printf "shell: unzip of the package into a fresh folder, then rm -rf of it\n"
     printf "%-9s %9s %9s %12s %8s %8s %11s\n", "", "seconds", "MiB/s", "processor s", "user s", "system s",
            "process s"
@@ -155,12 +162,15 @@ END {
     printf "shell then sync -f: %.3f s (the sync %.3f s); install/that: %.2f\n",
            m("shell", "seconds") + m("shell", "sync_seconds"), m("shell", "sync_seconds"),
            m("install", "seconds") / (m("shell", "seconds") + m("shell", "sync_seconds"))
-    printf "install phases: verify %.3f, unpack %.3f, replace %.3f, clean up %.3f s\n",
-           m("install", "verify_seconds"), m("install", "unpack_seconds"),
-           m("install", "replace_seconds"), m("install", "clean_seconds")
+    printf "install phases: verify %.3f, unpack %.3f, stage %.3f, commit %.3f s; afterwards: leftovers %.3f s\n",
+           m("install", "verify_seconds"), m("install", "unpack_seconds"), m("install", "stage_seconds"),
+           m("install", "commit_seconds"), m("install", "leftovers_seconds")
     printf "  (the manifest, SHA-256 and MD5 of the installed files; the changed files into the\n"
-    printf "  temporary folder; the journal, staging beside each target, one sync, the renames and a\n"
-    printf "  sync per folder; the temporary folder and the backups)\n"
+    printf "  temporary folder; the journal and staging beside each target; one sync, the renames, a\n"
+    printf "  sync per folder and the end of the journal; the install folder with the backups of the\n"
+    printf "  old files, which the updater removes once the new launcher is started, off the wait)\n"
+    printf "install with its leftovers removed / shell: %.2f\n",
+           (m("install", "seconds") + m("install", "leftovers_seconds")) / m("shell", "seconds")
     printf "seconds: the Install call, or unzip and md5sum as started from the shell; process s: the\n"
     printf "  whole program, start-up included; processor: user and system time of the call (install)\n"
     printf "  or of the whole processes (shell)\n"

@@ -176,6 +176,8 @@ void CPrgsDlg::installThread() {
         QMetaObject::invokeMethod(
             this, [this, position] { OnInstallProgress(position, kInstallPhase); }, Qt::QueuedConnection);
     };
+    // The old files' backups go once the player has the new version, off the player's wait.
+    context.leftovers = [this](const QString& folder) { m_leftovers = folder; };
     const InstallOutcome outcome = InstallPackage(context, m_updateList);
     qCInfo(lcInstall, "install ended: failure %s", InstallFailureName(outcome.failure));
     RemovePackage();

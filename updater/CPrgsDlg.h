@@ -37,6 +37,8 @@ public:
 
     // After kFailed: what failed, in a word or two.
     QString FailureReason() const { return m_failure; }
+    // After IDOK: the install's own folder, to be removed once the launcher has been started.
+    QString Leftovers() const { return m_leftovers; }
 
     // Cancelling: allowed while downloading; ignored once files are being replaced, so none is
     // ever left half replaced, and once the outcome is known.
@@ -72,6 +74,8 @@ private:
 
     std::function<std::optional<qint32>()> m_installedVersion;
     QString m_failure;
+    // Written by the install thread, read once the dialog has ended.
+    QString m_leftovers;
     // Written by the download thread, read once it has ended.
     DownloadFailure m_downloadFailure = DownloadFailure::None;
     std::thread m_downloadThread;

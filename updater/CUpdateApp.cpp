@@ -45,6 +45,17 @@ bool CUpdateApp::InitInstance(int& argc, char** argv) {
         RefuseHandOver(programFolder);
         return false;
     }
+    // Held until the updater ends: a launcher started meanwhile neither hands over to another
+    // updater, which would find it held and end, nor touches the install's folder.
+    const InstanceGuard guard(GuardName(values->tag));
+    if (guard.state() == InstanceGuard::State::HeldElsewhere) {
+        qCInfo(lcUpdater) << "another updater for" << values->tag << "is running";
+        return false;
+    }
+    if (guard.state() == InstanceGuard::State::Unavailable) {
+        // Nothing tells of another updater: this one does the work rather than none.
+        qCInfo(lcUpdater) << "no lock for" << values->tag << "could be had in" << InstanceGuard::lockFolder();
+    }
     const QString launcher = programFolder + values->tag;
     UpdateRecord record(UpdateRecord::DefaultFilePath(), values->tag, programFolder);
     const std::optional<int> result = RunUpdate(*values, programFolder, argc, argv);
@@ -52,10 +63,13 @@ bool CUpdateApp::InitInstance(int& argc, char** argv) {
         return false;
     }
     qCInfo(lcUpdater, "progress dialog ended with %d", *result);
-    // Only now, with the guard let go, since the launcher may hand over to a new updater at once.
     if (*result == IDOK) {
         record.Forget();
         StartLauncher(launcher);
+        // The old files' backups: the player has the new version meanwhile.
+        if (!m_leftovers.isEmpty()) {
+            RemoveTemporaryTree(m_leftovers);
+        }
     } else if (*result == CPrgsDlg::kFailed) {
         // After a failure too: the updater has ended the launcher, and the player must not be
         // left with nothing, nor sent round the same failure again.
@@ -86,15 +100,6 @@ void CUpdateApp::RefuseHandOver(const QString& programFolder) const {
 
 std::optional<int> CUpdateApp::RunUpdate(const UpdaterArguments& values, const QString& programFolder,
                                          int& argc, char** argv) {
-    const InstanceGuard guard(GuardName(values.tag));
-    if (guard.state() == InstanceGuard::State::HeldElsewhere) {
-        qCInfo(lcUpdater) << "another updater for" << values.tag << "is running";
-        return std::nullopt;
-    }
-    if (guard.state() == InstanceGuard::State::Unavailable) {
-        // Nothing tells of another updater: this one does the work rather than none.
-        qCInfo(lcUpdater) << "no lock for" << values.tag << "could be had in" << InstanceGuard::lockFolder();
-    }
     // An install cut short leaves the folder half old, half new: before anything else it is
     // made whole again.
     FileOperations operations({});
@@ -130,5 +135,6 @@ std::optional<int> CUpdateApp::RunUpdate(const UpdaterArguments& values, const Q
     dialog.SetVersionReader([probe, library] { return ProbeLibraryVersion(probe, library); });
     const int result = dialog.exec();
     m_failure = dialog.FailureReason();
+    m_leftovers = dialog.Leftovers();
     return result;
 }

@@ -24,11 +24,11 @@ private:
     // it is started again, once the refusal is on record.
     void RefuseHandOver(const QString& programFolder) const;
     // Everything up to the progress dialog's end, while this updater holds its guard; the
-    // dialog's result, or nothing when another updater for the game is running or the program
-    // folder cannot be written.
+    // dialog's result, or nothing when the program folder cannot be written.
     std::optional<int> RunUpdate(const UpdaterArguments& values, const QString& programFolder, int& argc,
                                  char** argv);
 
     QStringList m_arguments;
     QString m_failure;
+    QString m_leftovers;
 };

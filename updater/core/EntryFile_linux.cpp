@@ -18,10 +18,10 @@ bool IsPlainComponent(const QString& component) {
     return component != u"." && component != u".." && !component.contains(QChar(0));
 }
 
-// The folder named by `components` below `root`, made where missing, as an open descriptor; -1
-// when a component cannot be made, is no folder, a symbolic link, "..", or holds a NUL.
-int OpenFolder(const QString& root, const QStringList& components) {
-    int folder = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The folder named by `components` below the open folder `from`, made where missing; -1 when a
+// component cannot be made, is no folder, a symbolic link, "..", or holds a NUL.
+int OpenBelow(int from, const QStringList& components) {
+    int folder = ::dup(from);
     for (const QString& component : components) {
         if (folder < 0) {
             return -1;
@@ -34,15 +34,49 @@ int OpenFolder(const QString& root, const QStringList& components) {
             return -1;
         }
         const QByteArray name = QFile::encodeName(component);
-        ::mkdirat(folder, name.constData(), 0755);
-        const int next = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int next = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT) {
+            ::mkdirat(folder, name.constData(), 0755);
+            next = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
         ::close(folder);
         folder = next;
     }
     return folder;
 }
 
+// Enough for the folders of any package; past it they are opened afresh rather than all kept.
+constexpr qsizetype kMostOpenFolders = 64;
+
 }  // namespace
+
+EntryFolders::~EntryFolders() {
+    for (const int descriptor : std::as_const(m_open)) {
+        ::close(descriptor);
+    }
+}
+
+int EntryFolders::open(const QString& relative) {
+    if (const auto found = m_open.constFind(relative); found != m_open.cend()) {
+        return *found;
+    }
+    if (m_open.size() >= kMostOpenFolders) {
+        for (const int descriptor : std::as_const(m_open)) {
+            ::close(descriptor);
+        }
+        m_open.clear();
+    }
+    const int root = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+        return -1;
+    }
+    const int folder = OpenBelow(root, relative.split(u'/', Qt::SkipEmptyParts));
+    ::close(root);
+    if (folder >= 0) {
+        m_open.insert(relative, folder);
+    }
+    return folder;
+}
 
 EntryFile::~EntryFile() {
     if (m_descriptor >= 0) {
@@ -50,20 +84,22 @@ EntryFile::~EntryFile() {
     }
 }
 
-bool EntryFile::create(const QString& root, const QString& relative) {
+bool EntryFile::create(EntryFolders& folders, const QString& relative) {
     QStringList components = relative.split(u'/', Qt::SkipEmptyParts);
     if (components.isEmpty() || !IsPlainComponent(components.last()) || relative.endsWith(u'/')) {
         return false;
     }
     const QByteArray leaf = QFile::encodeName(components.takeLast());
-    const int folder = OpenFolder(root, components);
+    const int folder = folders.open(components.join(u'/'));
     if (folder < 0) {
         return false;
     }
-    ::unlinkat(folder, leaf.constData(), 0);
-    m_descriptor =
-        ::openat(folder, leaf.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    ::close(folder);
+    constexpr int kNewFile = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    m_descriptor = ::openat(folder, leaf.constData(), kNewFile, 0600);
+    // Whatever was there, a file or a link, is replaced rather than written through.
+    if (m_descriptor < 0 && errno == EEXIST && ::unlinkat(folder, leaf.constData(), 0) == 0) {
+        m_descriptor = ::openat(folder, leaf.constData(), kNewFile, 0600);
+    }
     return m_descriptor >= 0;
 }
 

@@ -62,15 +62,18 @@ bool SyncFileSystem(const QString& folder) {
 
 // A staged name that shares the unpacked file's data costs no copy; its owner and bits are set
 // on the shared file, which the install discards anyway.
-bool LinkStaging(const QString& source, const QString& staging, unsigned mode, const struct stat* owner) {
+// `fresh` is the source's status: an owner or bits it has already are not set again, which for a
+// package of thousands of files is thousands of calls.
+bool LinkStaging(const QString& source, const struct stat& fresh, const QString& staging, unsigned mode,
+                 const struct stat* owner) {
     if (::link(Native(source).constData(), Native(staging).constData()) != 0) {
         return false;
     }
-    if (owner) {
+    if (owner && (owner->st_uid != fresh.st_uid || owner->st_gid != fresh.st_gid)) {
         [[maybe_unused]] const int ignored =
             ::lchown(Native(staging).constData(), owner->st_uid, owner->st_gid);
     }
-    if (::chmod(Native(staging).constData(), mode_t(mode)) != 0) {
+    if (mode != unsigned(fresh.st_mode & 0777) && ::chmod(Native(staging).constData(), mode_t(mode)) != 0) {
         ::unlink(Native(staging).constData());
         return false;
     }
@@ -102,7 +105,8 @@ bool FileReplacement::plan(const QList<PlannedFile>& files, const QStringList& d
     m_journal = {};
     m_journal.deletions = deletions;
     QStringList missing;
-    QSet<QString> planned;
+    // Folders known to be there or to be made, each looked at once.
+    QSet<QString> known;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString& target = files[i].target;
         struct stat old {};
@@ -112,17 +116,21 @@ bool FileReplacement::plan(const QList<PlannedFile>& files, const QStringList& d
         }
         m_journal.files.append(
             {target, StagingName(target), existed ? m_folder.backups() + QString::number(i) : QString(), {}});
+        if (existed) {
+            continue;
+        }
         // Every folder the new file needs that is not there yet, outermost first.
         QStringList above;
-        for (QString at = QFileInfo(target).path(); !planned.contains(at) && !QFileInfo::exists(at);
-             at = QFileInfo(at).path()) {
+        QString at = QFileInfo(target).path();
+        for (; !known.contains(at) && !QFileInfo::exists(at); at = QFileInfo(at).path()) {
             if (QFileInfo(at).path() == at) {
                 return false;
             }
             above.prepend(at);
         }
+        known.insert(at);
+        known.unite(QSet<QString>(above.begin(), above.end()));
         missing.append(above);
-        planned.unite(QSet<QString>(above.begin(), above.end()));
     }
     m_journal.madeFolders = missing;
     m_renamed = QList<bool>(files.size(), false);
@@ -178,9 +186,11 @@ bool FileReplacement::stageFile(const PlannedFile& file, JournalFile& entry) {
         mode = oldMode | unsigned(fresh.st_mode & 0111);
     }
     const struct stat* owner = existed ? &old : nullptr;
+    // A staged file of an earlier run is there only after a crash: the name is tried first.
     return m_operations.run([&] {
-        return Unlink(entry.staging) && (LinkStaging(file.source, entry.staging, mode, owner) ||
-                                         WriteCopy(file.source, entry.staging, mode, owner, false));
+        return LinkStaging(file.source, fresh, entry.staging, mode, owner) ||
+               (Unlink(entry.staging) && (LinkStaging(file.source, fresh, entry.staging, mode, owner) ||
+                                          WriteCopy(file.source, entry.staging, mode, owner, false)));
     });
 }
 

@@ -205,7 +205,11 @@ InstallOutcome InstallPackage(const InstallContext& context, QStringList& queue)
         return Failed(failure);
     }
     if (replacement.complete()) {
-        RemoveTemporaryTree(folder.root);
+        if (context.leftovers) {
+            context.leftovers(folder.root);
+        } else {
+            RemoveTemporaryTree(folder.root);
+        }
     }
     Report(context, 100);
     return {};

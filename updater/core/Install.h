@@ -35,6 +35,11 @@ struct InstallContext {
     // Called before and after every operation that changes a file outside the install's own
     // folder, with a running count from 0; tests end the process there to see what a crash leaves.
     std::function<void(int operation)> fileOperation;
+    // Given the install's own folder once a good install no longer needs it, to remove when it
+    // suits the caller (the old files' backups in it take a while to go: their blocks are freed);
+    // without it, the install removes the folder before it returns. Either way a start that
+    // finds the folder removes it.
+    std::function<void(const QString& folder)> leftovers;
 };
 
 // The step an install failed at.

@@ -110,10 +110,11 @@ bool PackageArchive::unpack(const QStringList& relatives, const QString& folder,
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         return false;
     }
+    EntryFolders folders(folder);
     for (qsizetype i = 0; i < relatives.size(); ++i) {
         const QString& relative = relatives[i];
         EntryFile file;
-        if (!select(relative) || !file.create(folder, relative)) {
+        if (!select(relative) || !file.create(folders, relative)) {
             return false;
         }
         const bool whole =
