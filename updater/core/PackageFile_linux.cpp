@@ -13,14 +13,7 @@
 #include <unistd.h>
 
 bool CreatePackageFile(const QString& path, QFile& file) {
-    const QByteArray native = QFile::encodeName(path);
-    // unlink() takes a link itself away, not what it points at.
-    if (::unlink(native.constData()) != 0 && errno != ENOENT) {
-        return false;
-    }
-    // Exclusive: if anything took the name since, this fails rather than write into it.
-    const int descriptor =
-        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int descriptor = CreateFreshFile(QFile::encodeName(path));
     if (descriptor < 0) {
         return false;
     }

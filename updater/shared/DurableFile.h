@@ -7,6 +7,11 @@
 
 // Files an install relies on after a power cut.
 
+// Replaces whatever is at `path` with a new, empty file only the user may read and write, open
+// for writing; a link found there is removed, never followed. The descriptor, or -1 when the old
+// entry cannot be removed (a folder, say) or the file cannot be made.
+int CreateFreshFile(const QByteArray& path);
+
 // Replaces the file at `path` with `bytes` so that, whenever the machine stops, the path holds
 // either the old file or the whole new one: written beside it, synced, renamed over it, and
 // the rename synced. A link at `path` is replaced, never followed. False when a step failed;

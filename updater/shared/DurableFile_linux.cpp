@@ -63,14 +63,19 @@ void SyncFolder(const QString& folder) {
     }
 }
 
+int CreateFreshFile(const QByteArray& path) {
+    // unlink() takes a link itself away, not what it points at.
+    if (::unlink(path.constData()) != 0 && errno != ENOENT) {
+        return -1;
+    }
+    // Exclusive: if anything took the name since, this fails rather than write into it.
+    return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
 bool WriteFileDurably(const QString& path, const QByteArray& bytes) {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary = target + ".new";
-    if (::unlink(temporary.constData()) != 0 && errno != ENOENT) {
-        return false;
-    }
-    const int descriptor =
-        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int descriptor = CreateFreshFile(temporary);
     if (descriptor < 0) {
         return false;
     }
