@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "CBtnEx.h"
 #include "Install.h"
+#include "InstallJournal.h"
 #include "LeadingNumber.h"
 #include "PackageDownload.h"
 #include "SkinImage.h"
@@ -169,7 +170,7 @@ void CPrgsDlg::installThread() {
     context.publicKeyHex = build_settings::updatePublicKey;
     context.announcedVersion = LeadingInt(m_version);
     context.installedVersion = m_installedVersion;
-    context.programFolder = folders::programFile().section(u'/', 0, -2) + u'/';
+    context.programFolder = RunningProgramFolder();
     context.commonFilesFolder = folders::localAppData() + QStringLiteral("/Vantor/Common Files/");
     context.system32Folder = folders::localAppData() + QStringLiteral("/Vantor/System32/");
     context.progress = [this](int position) {

@@ -23,10 +23,6 @@ namespace {
 
 const QString kVersionLibrary = QStringLiteral("libOstrel.so");
 
-QString GuardName(const QString& tag) {
-    return QStringLiteral("SingleVantor") + tag;
-}
-
 void StartLauncher(const QString& launcher) {
     // At normal priority, since the launcher and its engine keep it.
     const StartedProcess restarted = startDetachedProcess(launcher, {}, ProcessPriority::Normal);
@@ -38,7 +34,7 @@ void StartLauncher(const QString& launcher) {
 CUpdateApp::CUpdateApp(QStringList arguments) : m_arguments(std::move(arguments)) {}
 
 bool CUpdateApp::InitInstance(int& argc, char** argv) {
-    const QString programFolder = folders::programFile().section(u'/', 0, -2) + u'/';
+    const QString programFolder = RunningProgramFolder();
     const std::optional<UpdaterArguments> values = ParseUpdaterArguments(m_arguments);
     if (!values) {
         qCInfo(lcUpdater) << "not the launcher's hand-over:" << m_arguments.mid(1);
@@ -47,7 +43,7 @@ bool CUpdateApp::InitInstance(int& argc, char** argv) {
     }
     // Held until the updater ends: a launcher started meanwhile neither hands over to another
     // updater, which would find it held and end, nor touches the install's folder.
-    const InstanceGuard guard(GuardName(values->tag));
+    const InstanceGuard guard(UpdaterGuardName(values->tag));
     if (guard.state() == InstanceGuard::State::HeldElsewhere) {
         qCInfo(lcUpdater) << "another updater for" << values->tag << "is running";
         return false;
@@ -89,7 +85,7 @@ void CUpdateApp::RefuseHandOver(const QString& programFolder) const {
         return;
     }
     // An updater at work for the game starts the launcher itself when it is done.
-    if (InstanceGuard(GuardName(*tag)).state() == InstanceGuard::State::HeldElsewhere) {
+    if (InstanceGuard(UpdaterGuardName(*tag)).state() == InstanceGuard::State::HeldElsewhere) {
         return;
     }
     UpdateRecord(UpdateRecord::DefaultFilePath(), *tag, programFolder)

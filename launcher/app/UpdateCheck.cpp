@@ -11,7 +11,6 @@
 #include "platform/DialogResult.h"
 #include "platform/InstanceGuard.h"
 #include "platform/codepage.h"
-#include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "settings.h"
@@ -32,11 +31,6 @@ constexpr int kUpdateAddressChars = 512;
 const QString kGameName = QStringLiteral("Vektra");
 const QString kGameTag = QStringLiteral("vek");
 
-// As the updater names it: the record is the two programs' meeting place.
-QString ProgramFolder() {
-    return folders::programFile().section(u'/', 0, -2) + u'/';
-}
-
 void RememberFailure(const COraven3App& app, const QString& reason) {
     LauncherUpdateRecord().RememberFailure({app.m_remoteVersion, app.m_updateAddress}, reason,
                                            QDateTime::currentDateTimeUtc());
@@ -49,7 +43,7 @@ UpdaterArguments UpdaterValues(const COraven3App& app) {
 }
 
 UpdateRecord LauncherUpdateRecord() {
-    return UpdateRecord(UpdateRecord::DefaultFilePath(), kGameTag, ProgramFolder());
+    return UpdateRecord(UpdateRecord::DefaultFilePath(), kGameTag, RunningProgramFolder());
 }
 
 RemoteConfig ReadRemoteConfig(const QString& path) {
@@ -122,8 +116,7 @@ bool CheckForUpdate(COraven3App& app, const UpdateRecord& record, const QDateTim
         return false;
     }
     // That updater ends this launcher itself and starts the version it installs.
-    if (InstanceGuard(QStringLiteral("SingleVantor") + kGameTag).state() ==
-        InstanceGuard::State::HeldElsewhere) {
+    if (InstanceGuard(UpdaterGuardName(kGameTag)).state() == InstanceGuard::State::HeldElsewhere) {
         qCInfo(lcUpdate, "an updater for the game is running already: the installed version is started");
         return false;
     }
@@ -163,12 +156,16 @@ bool StartUpdater(COraven3App& app, const UpdaterFailureUi& ui) {
 }
 
 bool RecoverInterruptedUpdate() {
-    const InstanceGuard guard(QStringLiteral("SingleVantor") + kGameTag);
+    // Every start passes here: the lock is asked only when there is something to recover.
+    if (!InstallFolderLeft(RunningProgramFolder())) {
+        return false;
+    }
+    const InstanceGuard guard(UpdaterGuardName(kGameTag));
     if (guard.state() == InstanceGuard::State::HeldElsewhere) {
         return false;
     }
     FileOperations operations({});
-    const Recovery recovery = RecoverInterruptedInstall(ProgramFolder(), operations);
+    const Recovery recovery = RecoverInterruptedInstall(RunningProgramFolder(), operations);
     if (recovery != Recovery::Nothing) {
         qCInfo(lcUpdate, "interrupted install: %s", RecoveryName(recovery));
     }

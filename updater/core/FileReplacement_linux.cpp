@@ -19,35 +19,6 @@ QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
 }
 
-// Writes a new file `destination` holding the bytes of `source`; with `durable`, on disk before
-// it returns, so that a rename of it never exposes a file shorter than its source. Without, a
-// later sync must make it so.
-bool WriteCopy(const QString& source, const QString& destination, unsigned mode, const struct stat* owner,
-               bool durable = true) {
-    const int in = ::open(Native(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        return false;
-    }
-    const QByteArray target = Native(destination);
-    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool done = CopyAll(in, out);
-    ::close(in);
-    if (owner) {
-        // Only a privileged updater can give a file away; otherwise it is already the owner's.
-        [[maybe_unused]] const int ignored = ::fchown(out, owner->st_uid, owner->st_gid);
-    }
-    done = done && ::fchmod(out, mode_t(mode)) == 0 && (!durable || ::fsync(out) == 0);
-    done = ::close(out) == 0 && done;
-    if (!done) {
-        ::unlink(target.constData());
-    }
-    return done;
-}
-
 // Everything written to the file system holding `folder` reaches the disk: one sync for all
 // the staged files instead of one for each.
 bool SyncFileSystem(const QString& folder) {

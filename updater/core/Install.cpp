@@ -146,6 +146,16 @@ InstallOutcome InstallPackage(const InstallContext& context, QStringList& queue)
         relatives.append(relative);
         files.append({folder.unpacked() + relative, target});
     }
+    // A package that changes nothing touches nothing, and brings no other version than there is.
+    if (files.isEmpty() && deletions.isEmpty()) {
+        if (installed && *installed < context.announcedVersion) {
+            qCInfo(lcInstall, "nothing to replace, and the installed version %d is below the announced %d",
+                   *installed, context.announcedVersion);
+            return Failed(InstallFailure::NotReached);
+        }
+        Report(context, 100);
+        return {};
+    }
     const quint64 needed = NeededBytes(archive, relatives);
     const std::optional<quint64> free =
         context.freeSpace ? context.freeSpace(context.programFolder) : FreeBytesFor(context.programFolder);
@@ -166,17 +176,6 @@ InstallOutcome InstallPackage(const InstallContext& context, QStringList& queue)
         return Failed(InstallFailure::Unpack);
     }
 
-    // A package that changes nothing touches nothing, and brings no other version than there is.
-    if (files.isEmpty() && deletions.isEmpty()) {
-        RemoveTemporaryTree(folder.root);
-        if (installed && *installed < context.announcedVersion) {
-            qCInfo(lcInstall, "nothing to replace, and the installed version %d is below the announced %d",
-                   *installed, context.announcedVersion);
-            return Failed(InstallFailure::NotReached);
-        }
-        Report(context, 100);
-        return {};
-    }
     FileOperations operations(context.fileOperation);
     FileReplacement replacement(folder, operations);
     const bool replaced = replacement.stage(files, deletions, [&](qsizetype index) {

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+struct stat;
+
 // Files an install relies on after a power cut.
 
 // Replaces whatever is at `path` with a new, empty file only the user may read and write, open
@@ -21,6 +23,13 @@ bool WriteFileDurably(const QString& path, const QByteArray& bytes);
 // The bytes of the regular file at `path` (not through a link), opened without waiting on a
 // pipe; nothing when it is missing, no regular file, larger than `limit` or unreadable.
 std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 limit);
+
+// Writes a new file `destination` (none may be there) holding the bytes of `source`, with the
+// permission bits `mode` and, when given, the owner of `owner`; with `durable`, on disk before it
+// returns, so that a rename of it never exposes a file shorter than its source. Without, a later
+// sync must make it so. False, and no file left, when a step fails.
+bool WriteCopy(const QString& source, const QString& destination, unsigned mode, const struct stat* owner,
+               bool durable = true);
 
 // Makes the entries of `folder` (renames, new and removed names) durable.
 void SyncFolder(const QString& folder);

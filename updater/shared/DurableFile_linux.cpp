@@ -109,3 +109,29 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 limit) {
     }
     return bytes;
 }
+
+bool WriteCopy(const QString& source, const QString& destination, unsigned mode, const struct stat* owner,
+               bool durable) {
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return false;
+    }
+    const QByteArray target = QFile::encodeName(destination);
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool done = CopyAll(in, out);
+    ::close(in);
+    if (owner) {
+        // Only a privileged updater can give a file away; otherwise it is already the owner's.
+        [[maybe_unused]] const int ignored = ::fchown(out, owner->st_uid, owner->st_gid);
+    }
+    done = done && ::fchmod(out, mode_t(mode)) == 0 && (!durable || ::fsync(out) == 0);
+    done = ::close(out) == 0 && done;
+    if (!done) {
+        ::unlink(target.constData());
+    }
+    return done;
+}

@@ -45,6 +45,10 @@ struct InstallJournal {
     bool operator==(const InstallJournal&) const = default;
 };
 
+// The running program's folder, with a trailing "/": where an install replaces files, and what
+// the player's update record is kept for.
+QString RunningProgramFolder();
+
 // The install's own folder in the program folder ("updateTemp/") and what lies in it.
 struct InstallFolder {
     explicit InstallFolder(const QString& programFolder)
@@ -76,6 +80,8 @@ enum class Recovery {
 // What a start does first in the program folder (ending with "/"): an install cut short there
 // is undone or completed, and its folder removed. Only while no updater for it runs.
 Recovery RecoverInterruptedInstall(const QString& programFolder, FileOperations& operations);
+// Whether an install left its folder in the program folder: only then is there anything to recover.
+bool InstallFolderLeft(const QString& programFolder);
 const char* RecoveryName(Recovery recovery);
 
 // Removes a folder and everything below it as far as it can, never following a link out of it.

@@ -1,5 +1,6 @@
 #include "DurableFile.h"
 #include "InstallJournal.h"
+#include "platform/folders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,32 +28,6 @@ bool Unlink(const QString& path) {
     return ::unlink(Native(path).constData()) == 0 || errno == ENOENT;
 }
 
-// A backup on another file system than its target cannot be renamed back: it is copied beside
-// the target under the staging name, made durable, and renamed over the target from there.
-bool CopyBackBeside(const QString& backup, const QString& staging) {
-    const int in = ::open(Native(backup).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0) {
-        return false;
-    }
-    struct stat status {};
-    const int out =
-        ::fstat(in, &status) == 0
-            ? ::open(Native(staging).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
-            : -1;
-    bool copied = out >= 0 && CopyAll(in, out);
-    ::close(in);
-    if (out >= 0) {
-        // Only a privileged updater can give a file away; otherwise it is already the owner's.
-        [[maybe_unused]] const int ignored = ::fchown(out, status.st_uid, status.st_gid);
-        copied = copied && ::fchmod(out, status.st_mode & 07777) == 0 && ::fsync(out) == 0;
-        copied = ::close(out) == 0 && copied;
-    }
-    if (!copied) {
-        Unlink(staging);
-    }
-    return copied;
-}
-
 // Puts the old file back over the target by one rename, whatever the target holds now.
 // A backup that is no longer there was put back by an earlier run that was cut short.
 bool Restore(const JournalFile& file, FileOperations& operations) {
@@ -69,11 +44,15 @@ bool Restore(const JournalFile& file, FileOperations& operations) {
         // A rename between two links to one file changes nothing and leaves both.
         return operations.run([&] { return Unlink(file.backup); });
     }
-    if (error != EXDEV) {
+    // A backup on another file system than its target cannot be renamed back: it is copied
+    // beside the target under the staging name, made durable, and renamed over it from there.
+    struct stat status {};
+    if (error != EXDEV || ::stat(Native(file.backup).constData(), &status) != 0) {
         return false;
     }
     return operations.run([&] {
-        return Unlink(file.staging) && CopyBackBeside(file.backup, file.staging);
+        return Unlink(file.staging) &&
+               WriteCopy(file.backup, file.staging, unsigned(status.st_mode & 07777), &status);
     }) && operations.run([&] {
         return ::rename(Native(file.staging).constData(), Native(file.target).constData()) == 0;
     }) && operations.run([&] { return Unlink(file.backup); });
@@ -150,6 +129,14 @@ bool CompleteInstall(const InstallJournal& journal, FileOperations& operations) 
     }
     SyncParents(journal);
     return whole;
+}
+
+QString RunningProgramFolder() {
+    return folders::programFile().section(u'/', 0, -2) + u'/';
+}
+
+bool InstallFolderLeft(const QString& programFolder) {
+    return Exists(InstallFolder(programFolder).root);
 }
 
 Recovery RecoverInterruptedInstall(const QString& programFolder, FileOperations& operations) {

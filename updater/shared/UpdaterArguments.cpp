@@ -61,3 +61,7 @@ std::optional<QString> UpdaterCommandLine(const UpdaterArguments& values) {
     }
     return line;
 }
+
+QString UpdaterGuardName(const QString& tag) {
+    return QStringLiteral("SingleVantor") + tag;
+}

@@ -29,3 +29,7 @@ std::optional<QString> HandOverTag(const QStringList& arguments);
 // one it refuses, a blank or a quote that would split or change one, or a line longer than
 // the 511 characters the launcher's buffer holds.
 std::optional<QString> UpdaterCommandLine(const UpdaterArguments& values);
+
+// The name of the guard one updater of the game `tag` holds at a time, which the launcher asks
+// before it hands over or recovers.
+QString UpdaterGuardName(const QString& tag);
